@@ -1,0 +1,18 @@
+// Paths and texts of the setup sequence that need no Windows calls.
+#pragma once
+
+#include <string>
+
+// The directory with exactly one trailing backslash added when it lacks one
+// (a drive root such as "C:\" stays as it is).
+std::string WithTrailingBackslash(const std::string& dir);
+
+// The module's file name without directory and without its extension:
+// "C:\medium\setup.exe" gives "setup", "D:\x\install" gives "install".
+std::string ExeBaseName(const std::string& modulePath);
+
+std::string WrongWindowsVersionMessage(const std::string& name, const std::string& osName);
+std::string UnsupportedSystemMessage(const std::string& osName);
+
+// Parameters for the Windows Installer in the -msi mode.
+std::string MsiPackageParameters(const std::string& package);

@@ -1,0 +1,60 @@
+// The application object and the setup sequence.
+#pragma once
+
+#include "config/Settings.h"
+#include "framework/WinApp.h"
+
+#include <string>
+
+class CJvmLocator;
+
+class CSetupApp : public CWinApp, public CSetupSettings {
+public:
+    CSetupApp() = default;
+    ~CSetupApp() override = default;
+
+    bool InitInstance() override;
+    bool RunSetup();
+
+    // Run values
+    std::string m_strCurrentDir;
+    std::string m_strIniFile;
+    std::string m_strExeFile;
+    std::string m_strOSName;
+    bool m_bDirectXPresent = false;
+    bool m_bRebootPending = false;
+    // Created at the first step of a run, kept until the program ends.
+    CJvmLocator* m_pRegistry = nullptr;
+
+    // A debug box: shown only in debug mode, plain OK box without owner.
+    void DebugBox(const std::string& caption, const std::string& text) const;
+
+    // Stages of other parts of the program, in the order the sequence calls them.
+    bool ParseIni(const std::string& iniFile);
+    bool ParseCommandLine();
+    void ShowHelpDialog();
+    bool IsCRuntimeRecentEnough();
+    bool IsDirectXPresent();
+    void InstallWindowsInstaller();
+    bool RunDirectXStage(int windowsVersion);
+    bool RunWinsockStage();
+    void InstallWebStartComponent();
+    bool RunJreJwsMode();
+    int DetectWindowsVersion();
+    bool IsWindowsVersionAllowed(const std::string& allowed);
+    void SetPreferredJVM();
+    bool InstallCRuntime();
+    bool SelectJavaVM(std::string& javaExecutable);
+    void StartJavaInstaller(const std::string& javaExecutable, int screenWidth, int screenHeight,
+                            int colorDepth);
+
+private:
+    void BroadcastEnvironmentChange();
+    void StopMySQL();
+    void InstallMsiPackage();
+};
+
+extern CSetupApp theApp;
+
+// The current directory of the process, without a length limit.
+std::string GetCurrentDirectoryString();

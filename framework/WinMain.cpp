@@ -1,0 +1,15 @@
+#include "framework/WinApp.h"
+
+#include "app/RunPaths.h"
+
+int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return 1;
+    app->m_hInstance = hInstance;
+    app->m_strExeName = ExeBaseName(GetModulePath(nullptr));
+    if (!app->InitInstance())
+        return app->ExitInstance();
+    return app->Run();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The system's standard restart prompt, without owner window.
+void PromptRestart();

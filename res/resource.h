@@ -1,0 +1,2 @@
+// Resource identifiers, one header for all of them.
+#pragma once

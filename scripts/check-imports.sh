@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Fails when the executable imports a DLL outside the system set it is meant
+# for, or a function that must be looked up at run time. Prints its size.
+set -u
+objdump=$1
+exe=$2
+
+allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl32.dll version.dll setupapi.dll msvcrt.dll"
+# Functions that older Windows versions lack (netapi32 and ws2_32 are
+# refused above as whole libraries: they are loaded at run time).
+forbidden_funcs="GlobalMemoryStatusEx"
+
+dump=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }
+status=0
+dlls=$(printf '%s\n' "$dump" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
+for d in $dlls; do
+  case " $allowed_dlls " in
+    *" $d "*) ;;
+    *) echo "imports from a DLL outside the system set: $d"; status=1 ;;
+  esac
+done
+funcs=$(printf '%s\n' "$dump" | awk '/DLL Name:/ {inside=1; next} inside && NF==3 && $1 ~ /^[0-9a-f]+$/ {print $3}')
+for f in $forbidden_funcs; do
+  if printf '%s\n' "$funcs" | grep -qx "$f"; then
+    echo "imports $f, which must be looked up at run time"; status=1
+  fi
+done
+echo "imported DLLs: $(echo $dlls)"
+echo "size of $(basename "$exe"): $(stat -c %s "$exe") bytes"
+exit $status
