@@ -18,11 +18,28 @@ std::string GetCurrentDirectoryString()
     for (;;) {
         DWORD n = GetCurrentDirectoryA(static_cast<DWORD>(buf.size()), buf.data());
         if (n == 0)
-            return std::string();
+            break;
         if (n < buf.size())
             return std::string(buf.data(), n);
         buf.resize(n + 1); // n is the size needed, terminator included
     }
+    // The ANSI form can refuse a directory beyond MAX_PATH that the wide form
+    // reports (a long-path aware parent can hand one down): convert it.
+    std::vector<wchar_t> wide(MAX_PATH + 1);
+    DWORD n;
+    while ((n = GetCurrentDirectoryW(static_cast<DWORD>(wide.size()), wide.data())) >= wide.size())
+        wide.resize(n + 1);
+    if (n == 0)
+        return std::string();
+    const wchar_t* start = wide.data();
+    if (n > 4 && wcsncmp(start, L"\\\\?\\", 4) == 0 && start[5] == L':') {
+        start += 4;
+        n -= 4;
+    }
+    int len = WideCharToMultiByte(CP_ACP, 0, start, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    std::string dir(static_cast<size_t>(len), '\0');
+    WideCharToMultiByte(CP_ACP, 0, start, static_cast<int>(n), &dir[0], len, nullptr, nullptr);
+    return dir;
 }
 
 bool CSetupApp::InitInstance()

@@ -1,0 +1,93 @@
+// The harness itself, proven on a small probe program, and setup.exe as a
+// user starts it with nothing on the medium.
+#include "tests/harness/Harness.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace harness;
+
+TEST(Harness, RecordsDialogsStartedProgramsAndFiles)
+{
+    Medium medium("probe.exe", "harness_probe.exe");
+    medium.AddFake("fake.exe");
+
+    RunResult r = RunMedium(medium);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ(7u, r.exitCode) << r.Report();
+
+    ASSERT_EQ(1u, r.dialogs.size()) << r.Report();
+    EXPECT_EQ("Probe caption", r.dialogs[0].caption);
+    EXPECT_EQ("Probe text", r.dialogs[0].text);
+    EXPECT_EQ((std::vector<std::string>{"OK", "Cancel"}), r.dialogs[0].buttons);
+    EXPECT_TRUE(r.dialogs[0].ownerless);
+    EXPECT_EQ("pressed OK", r.dialogs[0].answer);
+
+    const FakeRun* fake = r.Fake("fake.exe");
+    ASSERT_NE(nullptr, fake) << r.Report();
+    EXPECT_EQ("fake.exe first \"second arg\" third\\", fake->cmdline);
+    EXPECT_EQ((std::vector<std::string>{"fake.exe", "first", "second arg", "third\\"}), fake->argv);
+    EXPECT_EQ(medium.Dir(), fake->cwd + "\\");
+    EXPECT_EQ(static_cast<DWORD>(STARTF_USESHOWWINDOW), fake->startFlags & STARTF_USESHOWWINDOW);
+    EXPECT_EQ(SW_HIDE, fake->showWindow);
+    EXPECT_EQ("answered OK", medium.ReadFile("probe.txt"));
+}
+
+TEST(Harness, AnswersByRuleAndPassesTheEnvironment)
+{
+    Medium medium("probe.exe", "harness_probe.exe");
+    medium.AddFake("fake.exe", {"create=made.txt", "exit=3"});
+
+    RunOptions options;
+    options.rules = {{"Probe", "Cancel", ""}};
+    options.env = {{"HARNESS_MARK", "a b"}};
+    RunResult r = RunMedium(medium, options);
+    EXPECT_EQ(8u, r.exitCode) << r.Report();
+    ASSERT_EQ(1u, r.dialogs.size());
+    EXPECT_EQ("pressed Cancel", r.dialogs[0].answer);
+    ASSERT_NE(nullptr, r.Fake("FAKE.EXE"));
+    EXPECT_EQ("a b", r.Fake("fake.exe")->Env("harness_mark"));
+    EXPECT_TRUE(medium.Exists("made.txt"));
+    EXPECT_EQ("answered Cancel", medium.ReadFile("probe.txt"));
+}
+
+TEST(Harness, FakeWindowRecordsTheMessagesItReceives)
+{
+    Medium medium("probe.exe", "harness_probe.exe");
+    medium.AddFake("fake.exe", {"window=Fake Setup|10|10|300|200",
+                                "control=Button|OK|1|0x50010000", "lifetime=300"});
+    RunResult r = RunMedium(medium);
+    ASSERT_NE(nullptr, r.Fake("fake.exe")) << r.Report();
+    const auto& ev = r.Fake("fake.exe")->events;
+    EXPECT_NE(ev.end(), std::find(ev.begin(), ev.end(), "lifetime ended")) << r.Report();
+    EXPECT_NE(ev.end(), std::find(ev.begin(), ev.end(), "exit 0")) << r.Report();
+}
+
+TEST(SetupRun, NoIniFileAndNoOptionsEndsWithoutAnyWindow)
+{
+    Medium medium;
+    RunResult r = RunMedium(medium);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(0u, r.exitCode);
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    EXPECT_TRUE(r.fakes.empty()) << r.Report();
+}
+
+// Bad starting conditions end the run as any other: quietly, no crash.
+TEST(SetupRun, ModuleNameWithoutExtension)
+{
+    Medium medium("install", "setup.exe");
+    RunResult r = RunMedium(medium);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+}
+
+TEST(SetupRun, UnreadableIniFile)
+{
+    Medium medium;
+    CreateDirectoryA(medium.Path("setup.ini").c_str(), nullptr);  // a folder of that name
+    RunResult r = RunMedium(medium);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+}

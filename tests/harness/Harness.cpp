@@ -1,0 +1,658 @@
+#include "tests/harness/Harness.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace harness {
+
+namespace {
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string WindowText(HWND hwnd)
+{
+    // WM_GETTEXT crosses processes; a hung window must not stop the driver.
+    DWORD_PTR len = 0;
+    if (!SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &len))
+        return std::string();
+    std::vector<char> buf(len + 2);
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
+                             SMTO_ABORTIFHUNG, 1000, &got))
+        return std::string();
+    return std::string(buf.data(), std::min<size_t>(got, len));
+}
+
+std::string ClassName(HWND hwnd)
+{
+    char buf[256] = {};
+    GetClassNameA(hwnd, buf, sizeof buf);
+    return buf;
+}
+
+std::string StripAmpersand(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&' && i + 1 < s.size() && s[i + 1] != '&')
+            continue;
+        out += s[i];
+    }
+    return out;
+}
+
+void CreateFolders(const std::string& path)
+{
+    // Every prefix ending before a backslash, beyond the drive.
+    for (size_t p = path.find('\\', 3); p != std::string::npos; p = path.find('\\', p + 1))
+        CreateDirectoryA(path.substr(0, p).c_str(), nullptr);
+}
+
+// Wide calls in the extended form: tests build folders beyond MAX_PATH,
+// which the ANSI calls cannot reach.
+void DeleteTreeW(const std::wstring& dir)
+{
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((dir + L"*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = fd.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            std::wstring full = dir + name;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                DeleteTreeW(full + L"\\");
+            } else {
+                SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(full.c_str());
+            }
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryW(dir.c_str());
+}
+
+void DeleteTree(const std::string& dir)
+{
+    DeleteTreeW(L"\\\\?\\" + std::wstring(dir.begin(), dir.end()));
+}
+
+// Registry key paths are "Software\\..." below a root.
+const char* RootName(HKEY root)
+{
+    return root == HKEY_LOCAL_MACHINE ? "HKLM" : root == HKEY_CURRENT_USER ? "HKCU" : "HK?";
+}
+
+struct ChildInfo {
+    std::vector<std::pair<HWND, std::string>> buttons;
+    std::vector<std::string> texts;
+    std::string messageText;
+    bool hasMessageText = false;
+};
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM lp)
+{
+    auto* info = reinterpret_cast<ChildInfo*>(lp);
+    if (!IsWindowVisible(child))
+        return TRUE;
+    std::string cls = Lower(ClassName(child));
+    std::string text = WindowText(child);
+    if (GetDlgCtrlID(child) == 0xFFFF && cls == "static") {
+        info->messageText = text;
+        info->hasMessageText = true;
+    } else if (cls == "button") {
+        LONG style = GetWindowLongA(child, GWL_STYLE) & 0x0F;
+        if (style == BS_PUSHBUTTON || style == BS_DEFPUSHBUTTON)
+            info->buttons.emplace_back(child, StripAmpersand(text));
+        else if (!text.empty())
+            info->texts.push_back(text);
+    } else if ((cls == "static" || cls == "edit") && !text.empty()) {
+        info->texts.push_back(text);
+    }
+    return TRUE;
+}
+
+// Finds dialogs of other processes, records them once, answers them.
+class UiDriver {
+public:
+    explicit UiDriver(const std::vector<Rule>& rules) : m_rules(rules)
+    {
+        m_thread = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
+    }
+    ~UiDriver() { Stop(); }
+
+    std::vector<Dialog> Stop()
+    {
+        if (m_thread) {
+            m_stop = true;
+            WaitForSingleObject(m_thread, INFINITE);
+            CloseHandle(m_thread);
+            m_thread = nullptr;
+        }
+        return m_dialogs;
+    }
+
+private:
+    struct Seen {
+        size_t index;
+        DWORD firstAnswer;
+        int attempts;
+    };
+
+    static DWORD WINAPI ThreadProc(LPVOID p)
+    {
+        static_cast<UiDriver*>(p)->Loop();
+        return 0;
+    }
+
+    static BOOL CALLBACK FindDialogs(HWND hwnd, LPARAM lp)
+    {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (pid != GetCurrentProcessId() && IsWindowVisible(hwnd) && ClassName(hwnd) == "#32770")
+            reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
+        return TRUE;
+    }
+
+    void Loop()
+    {
+        while (!m_stop) {
+            std::vector<HWND> found;
+            EnumWindows(FindDialogs, reinterpret_cast<LPARAM>(&found));
+            for (auto it = m_seen.begin(); it != m_seen.end();)
+                it = IsWindow(it->first) ? std::next(it) : m_seen.erase(it);
+            for (HWND hwnd : found)
+                Handle(hwnd);
+            Sleep(20);
+        }
+    }
+
+    void Handle(HWND hwnd)
+    {
+        auto it = m_seen.find(hwnd);
+        if (it == m_seen.end()) {
+            Sleep(50);  // let the dialog finish drawing its controls
+            if (!IsWindow(hwnd))
+                return;
+            Dialog d = Read(hwnd);
+            m_dialogs.push_back(d);
+            it = m_seen.emplace(hwnd, Seen{m_dialogs.size() - 1, GetTickCount(), 0}).first;
+            Answer(hwnd, it->second);
+            return;
+        }
+        // Still there: escalate every two seconds so that nothing hangs.
+        if (GetTickCount() - it->second.firstAnswer > 2000u * (it->second.attempts)) {
+            if (m_dialogs[it->second.index].answer != "left")
+                Answer(hwnd, it->second);
+        }
+    }
+
+    Dialog Read(HWND hwnd)
+    {
+        Dialog d;
+        d.caption = WindowText(hwnd);
+        ChildInfo info;
+        EnumChildWindows(hwnd, CollectChild, reinterpret_cast<LPARAM>(&info));
+        if (info.hasMessageText) {
+            d.text = info.messageText;
+        } else {
+            for (size_t i = 0; i < info.texts.size(); ++i)
+                d.text += (i ? "\n" : "") + info.texts[i];
+        }
+        for (const auto& b : info.buttons)
+            d.buttons.push_back(b.second);
+        if (HWND owner = GetWindow(hwnd, GW_OWNER)) {
+            d.ownerless = false;
+            d.owner = WindowText(owner);
+        }
+        return d;
+    }
+
+    bool Press(HWND hwnd, const std::string& label)
+    {
+        ChildInfo info;
+        EnumChildWindows(hwnd, CollectChild, reinterpret_cast<LPARAM>(&info));
+        for (const auto& b : info.buttons) {
+            if (Lower(b.second) == Lower(label)) {
+                PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b.first), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(b.first));
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Answer(HWND hwnd, Seen& seen)
+    {
+        Dialog& d = m_dialogs[seen.index];
+        const int attempt = seen.attempts++;
+        if (attempt == 0) {
+            for (const Rule& r : m_rules) {
+                if (d.caption.find(r.caption) == std::string::npos)
+                    continue;
+                if (r.action == "leave") {
+                    d.answer = "left";
+                    return;
+                }
+                if (r.action == "close") {
+                    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+                    d.answer = "closed";
+                    return;
+                }
+                if (Press(hwnd, r.press)) {
+                    d.answer = "pressed " + r.press;
+                    return;
+                }
+                break;  // the button asked for is missing: fall back to OK
+            }
+            if (Press(hwnd, "OK")) {
+                d.answer = "pressed OK";
+                return;
+            }
+        }
+        // Nothing matched, or the dialog is still there: cancel, then close.
+        if (attempt <= 1) {
+            PostMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            d.answer += d.answer.empty() ? "cancelled" : ", then cancelled";
+        } else {
+            PostMessageA(hwnd, WM_CLOSE, 0, 0);
+            d.answer += ", then closed";
+        }
+    }
+
+    std::vector<Rule> m_rules;
+    std::vector<Dialog> m_dialogs;
+    std::map<HWND, Seen> m_seen;
+    std::atomic<bool> m_stop{false};
+    HANDLE m_thread = nullptr;
+};
+
+std::string BuildEnvironment(const std::vector<std::pair<std::string, std::string>>& overrides)
+{
+    std::map<std::string, std::string> byUpper;  // upper-case name -> "NAME=VALUE"
+    if (char* env = GetEnvironmentStringsA()) {
+        for (const char* p = env; *p; p += std::strlen(p) + 1) {
+            std::string entry = p;
+            std::string::size_type eq = entry.find('=', 1);
+            if (eq == std::string::npos)
+                continue;
+            std::string name = entry.substr(0, eq);
+            std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+            byUpper[name] = entry;
+        }
+        FreeEnvironmentStringsA(env);
+    }
+    for (const auto& o : overrides) {
+        std::string name = o.first;
+        std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+        if (o.second.empty())
+            byUpper.erase(name);
+        else
+            byUpper[name] = o.first + "=" + o.second;
+    }
+    std::string block;
+    for (const auto& e : byUpper) {
+        block += e.second;
+        block += '\0';
+    }
+    block += '\0';
+    return block;
+}
+
+}  // namespace
+
+std::string BinDir()
+{
+    char buf[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+    std::string path(buf, n);
+    return path.substr(0, path.find_last_of('\\') + 1);
+}
+
+// ---------------------------------------------------------------- Medium
+
+Medium::Medium(const std::string& exeName, const std::string& sourceExe) : m_exeName(exeName)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    static std::atomic<int> counter{0};
+    for (;;) {
+        m_dir = std::string(temp) + "medium-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(counter++) + "\\";
+        if (CreateDirectoryA(m_dir.c_str(), nullptr))
+            break;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            throw std::runtime_error("cannot create " + m_dir);
+    }
+    CopyFromBin(sourceExe, exeName);
+}
+
+Medium::~Medium()
+{
+    if (!GetEnvironmentVariableA("HARNESS_KEEP", nullptr, 0))
+        DeleteTree(m_dir);
+}
+
+void Medium::WriteFile(const std::string& rel, const std::string& content) const
+{
+    std::string path = Path(rel);
+    CreateFolders(path);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string Medium::ReadFile(const std::string& rel) const
+{
+    std::ifstream in(Path(rel), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Medium::Exists(const std::string& rel) const
+{
+    return GetFileAttributesA(Path(rel).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void Medium::CopyFromBin(const std::string& binName, const std::string& rel) const
+{
+    std::string to = Path(rel);
+    CreateFolders(to);
+    if (!CopyFileA((BinDir() + binName).c_str(), to.c_str(), FALSE))
+        throw std::runtime_error("cannot copy " + binName + " to " + to);
+}
+
+void Medium::CopyFolder(const std::string& from, const std::string& rel) const
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((from + "*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        std::string name = fd.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            CopyFolder(from + name + "\\", rel + name + "\\");
+        } else {
+            std::string to = Path(rel + name);
+            CreateFolders(to);
+            CopyFileA((from + name).c_str(), to.c_str(), FALSE);
+        }
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
+void Medium::AddFake(const std::string& rel, const std::vector<std::string>& sidecar) const
+{
+    CopyFromBin("fakeprog.exe", rel);
+    std::string content;
+    bool hasLog = false;
+    for (const auto& line : sidecar) {
+        content += line + "\n";
+        hasLog = hasLog || line.rfind("log=", 0) == 0;
+    }
+    if (!hasLog)
+        content += "log=" + FakeLog() + "\n";
+    WriteFile(rel + ".fake", content);
+}
+
+// ---------------------------------------------------------------- Registry
+
+RegistryStage::~RegistryStage()
+{
+    for (auto it = m_created.rbegin(); it != m_created.rend(); ++it)
+        RegDeleteTreeA(it->first, it->second.c_str());
+}
+
+void RegistryStage::Remember(HKEY root, const std::string& key)
+{
+    // Remember the topmost key that did not exist before, once.
+    std::string top = key;
+    for (;;) {
+        std::string::size_type slash = top.rfind('\\');
+        if (slash == std::string::npos)
+            break;
+        std::string parent = top.substr(0, slash);
+        HKEY h;
+        if (RegOpenKeyExA(root, parent.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
+            RegCloseKey(h);
+            break;
+        }
+        top = parent;
+    }
+    HKEY h;
+    if (RegOpenKeyExA(root, top.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
+        RegCloseKey(h);
+        return;  // existed already: values written there stay (tests use their own keys)
+    }
+    m_created.emplace_back(root, top);
+}
+
+void RegistryStage::SetString(HKEY root, const std::string& key, const std::string& name,
+                              const std::string& value)
+{
+    Remember(root, key);
+    HKEY h;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr))
+        throw std::runtime_error(std::string("cannot create ") + RootName(root) + "\\" + key);
+    RegSetValueExA(h, name.empty() ? nullptr : name.c_str(), 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(h);
+}
+
+void RegistryStage::SetDword(HKEY root, const std::string& key, const std::string& name,
+                             DWORD value)
+{
+    Remember(root, key);
+    HKEY h;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr))
+        throw std::runtime_error(std::string("cannot create ") + RootName(root) + "\\" + key);
+    RegSetValueExA(h, name.empty() ? nullptr : name.c_str(), 0, REG_DWORD,
+                   reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(h);
+}
+
+void RegistryStage::DeleteKey(HKEY root, const std::string& key)
+{
+    RegDeleteTreeA(root, key.c_str());
+}
+
+// ---------------------------------------------------------------- Results
+
+std::string FakeRun::Name() const
+{
+    std::string n = program.substr(program.find_last_of('\\') + 1);
+    return Lower(n);
+}
+
+std::string FakeRun::Env(const std::string& name) const
+{
+    std::string prefix = Lower(name) + "=";
+    for (const auto& e : env)
+        if (Lower(e.substr(0, prefix.size())) == prefix)
+            return e.substr(prefix.size());
+    return std::string();
+}
+
+const FakeRun* RunResult::Fake(const std::string& name) const
+{
+    for (const auto& f : fakes)
+        if (f.Name() == Lower(name))
+            return &f;
+    return nullptr;
+}
+
+std::string RunResult::Report() const
+{
+    std::ostringstream s;
+    if (timedOut)
+        s << "The program did not end in time and was stopped.\n";
+    else
+        s << "The program ended with exit code " << exitCode << ".\n";
+    if (dialogs.empty())
+        s << "No dialog or message box appeared.\n";
+    for (const auto& d : dialogs) {
+        s << "Dialog \"" << d.caption << "\"" << (d.ownerless ? "" : " owned by \"" + d.owner + "\"")
+          << ": \"" << d.text << "\" buttons [";
+        for (size_t i = 0; i < d.buttons.size(); ++i)
+            s << (i ? ", " : "") << d.buttons[i];
+        s << "], " << (d.answer.empty() ? "no answer" : d.answer) << "\n";
+    }
+    if (fakes.empty())
+        s << "No program was started.\n";
+    for (const auto& f : fakes) {
+        s << "Started " << f.program << "\n  command line: " << f.cmdline
+          << "\n  current folder: " << f.cwd << "\n";
+        for (size_t i = 0; i < f.argv.size(); ++i)
+            s << "  argv[" << i << "]: " << f.argv[i] << "\n";
+        for (const auto& e : f.events)
+            s << "  window event: " << e << "\n";
+    }
+    return s.str();
+}
+
+std::string UnescapeLogValue(const std::string& v)
+{
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '%' && i + 2 < v.size()) {
+            out += static_cast<char>(std::stoi(v.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += v[i];
+        }
+    }
+    return out;
+}
+
+std::vector<FakeRun> ReadFakeLog(const std::string& path)
+{
+    std::vector<FakeRun> runs;
+    std::map<std::string, size_t> byPid;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string::size_type t1 = line.find('\t');
+        std::string::size_type t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+        if (t2 == std::string::npos)
+            continue;
+        std::string pid = line.substr(0, t1);
+        std::string key = line.substr(t1 + 1, t2 - t1 - 1);
+        std::string value = UnescapeLogValue(line.substr(t2 + 1));
+        if (key == "program") {
+            // A pid can be reused by a later start: "program" opens a new record.
+            byPid[pid] = runs.size();
+            runs.emplace_back();
+            runs.back().pid = pid;
+            runs.back().program = value;
+            continue;
+        }
+        auto it = byPid.find(pid);
+        if (it == byPid.end())
+            continue;
+        FakeRun& r = runs[it->second];
+        if (key == "cmdline")
+            r.cmdline = value;
+        else if (key == "argv")
+            r.argv.push_back(value);
+        else if (key == "cwd")
+            r.cwd = value;
+        else if (key == "startflags")
+            r.startFlags = static_cast<DWORD>(std::stoul(value));
+        else if (key == "showwindow")
+            r.showWindow = std::stoi(value);
+        else if (key == "env")
+            r.env.push_back(value);
+        else if (key != "started")
+            r.events.push_back(key + (value.empty() ? "" : " " + value));
+    }
+    return runs;
+}
+
+// ---------------------------------------------------------------- Run
+
+RunResult RunMedium(const Medium& medium, const RunOptions& options)
+{
+    RunResult result;
+    RegistryStage registry;
+    if (!options.windowsVersion.empty())
+        registry.SetString(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\" + medium.ExeName(),
+                           "Version", options.windowsVersion);
+
+    std::string exe = medium.Path(medium.ExeName());
+    std::string cmdline = "\"" + exe + "\"" + (options.args.empty() ? "" : " " + options.args);
+    std::vector<char> cmd(cmdline.begin(), cmdline.end());
+    cmd.push_back('\0');
+    std::string env = BuildEnvironment(options.env);
+    std::string cwd = options.cwd.empty() ? medium.Dir() : options.cwd;
+
+    // A job holds the program and everything it starts, so that nothing it
+    // left running survives the test.
+    HANDLE job = CreateJobObjectA(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+
+    UiDriver driver(options.rules);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    // A current directory beyond MAX_PATH cannot be given here: CreateProcess
+    // refuses it, and under Wine 8 a child inheriting one never starts.
+    BOOL started = CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+                                  CREATE_SUSPENDED, &env[0], cwd.c_str(), &si, &pi);
+    if (!started) {
+        CloseHandle(job);
+        throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(GetLastError()));
+    }
+    AssignProcessToJobObject(job, pi.hProcess);
+    ResumeThread(pi.hThread);
+    CloseHandle(pi.hThread);
+
+    if (WaitForSingleObject(pi.hProcess, options.timeoutMs) == WAIT_TIMEOUT) {
+        result.timedOut = true;
+        TerminateProcess(pi.hProcess, 0xDEAD);
+        WaitForSingleObject(pi.hProcess, 5000);
+    }
+    GetExitCodeProcess(pi.hProcess, &result.exitCode);
+    CloseHandle(pi.hProcess);
+
+    // Programs it started without waiting: give them time to end.
+    const DWORD settleStart = GetTickCount();
+    for (;;) {
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION acct = {};
+        if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &acct,
+                                       sizeof acct, nullptr) ||
+            acct.ActiveProcesses == 0 || GetTickCount() - settleStart > options.settleMs)
+            break;
+        Sleep(20);
+    }
+    TerminateJobObject(job, 0xDEAD);
+    CloseHandle(job);
+
+    result.dialogs = driver.Stop();
+    result.fakes = ReadFakeLog(medium.FakeLog());
+    return result;
+}
+
+}  // namespace harness

@@ -1,0 +1,134 @@
+// End-to-end harness: runs a program (setup.exe by default) from a staged
+// medium folder under Wine and records what a user or a peer program would
+// observe: the dialogs and message boxes shown, the programs started.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace harness {
+
+// Folder of the harness binaries (setup.exe, fakeprog.exe, ...), with a
+// trailing backslash.
+std::string BinDir();
+
+// A temporary medium folder, deleted with everything in it at the end
+// (kept when the environment variable HARNESS_KEEP is set).
+class Medium {
+public:
+    // Copies setup.exe (or another program of BinDir) into the folder under
+    // the name exeName.
+    explicit Medium(const std::string& exeName = "setup.exe",
+                    const std::string& sourceExe = "setup.exe");
+    ~Medium();
+    Medium(const Medium&) = delete;
+    Medium& operator=(const Medium&) = delete;
+
+    const std::string& Dir() const { return m_dir; }   // ends in a backslash
+    const std::string& ExeName() const { return m_exeName; }
+    std::string Path(const std::string& rel) const { return m_dir + rel; }
+
+    void WriteFile(const std::string& rel, const std::string& content) const;
+    std::string ReadFile(const std::string& rel) const;
+    bool Exists(const std::string& rel) const;
+    // Copies a binary of BinDir into the medium (folders are created).
+    void CopyFromBin(const std::string& binName, const std::string& rel) const;
+    // Copies a folder's content (from ends in a backslash) into rel.
+    void CopyFolder(const std::string& from, const std::string& rel = "") const;
+    // Places the fake program under rel. Its sidecar (rel + ".fake") gets
+    // the lines given plus "log=" the medium's fake log, unless they name one.
+    void AddFake(const std::string& rel, const std::vector<std::string>& sidecar = {}) const;
+    std::string FakeLog() const { return m_dir + "fakes.log"; }
+
+private:
+    std::string m_dir;
+    std::string m_exeName;
+};
+
+// Registry content for one test; everything written is removed again.
+class RegistryStage {
+public:
+    RegistryStage() = default;
+    ~RegistryStage();
+    RegistryStage(const RegistryStage&) = delete;
+    RegistryStage& operator=(const RegistryStage&) = delete;
+
+    // root is HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE; the key is created.
+    void SetString(HKEY root, const std::string& key, const std::string& name,
+                   const std::string& value);
+    void SetDword(HKEY root, const std::string& key, const std::string& name, DWORD value);
+    // Removes the whole key now (and it stays removed afterwards).
+    void DeleteKey(HKEY root, const std::string& key);
+
+private:
+    void Remember(HKEY root, const std::string& key);
+    std::vector<std::pair<HKEY, std::string>> m_created;
+};
+
+// A dialog or message box seen while the program ran.
+struct Dialog {
+    std::string caption;
+    std::string text;                  // message text, or the dialog's static texts joined by \n
+    std::vector<std::string> buttons;  // visible buttons, '&' removed
+    std::string owner;                 // caption of the owner window; empty without owner
+    bool ownerless = true;
+    std::string answer;                // what the driver did: "pressed OK", "closed", ...
+};
+
+// How the driver answers a dialog whose caption contains `caption`
+// (empty matches every dialog): press the button with text `press`,
+// or with action "close" (WM_CLOSE) or "leave" (let it be).
+struct Rule {
+    std::string caption;
+    std::string press;
+    std::string action;
+};
+
+// One start of a fake program.
+struct FakeRun {
+    std::string pid;
+    std::string program;       // module path
+    std::string cmdline;       // raw command line
+    std::vector<std::string> argv;  // as the C runtime splits it
+    std::string cwd;
+    DWORD startFlags = 0;      // STARTUPINFO dwFlags
+    int showWindow = -1;       // STARTUPINFO wShowWindow
+    std::vector<std::string> env;     // NAME=VALUE
+    std::vector<std::string> events;  // messages that reached its window
+
+    std::string Name() const;  // file name of the program, lower case
+    std::string Env(const std::string& name) const;
+};
+
+struct RunOptions {
+    std::string args;               // text after the program path on the command line
+    std::string windowsVersion;     // Wine version name: win95, win98, winme, nt40, win2k, winxp, ...
+    std::vector<std::pair<std::string, std::string>> env;  // overrides; empty value removes
+    std::vector<Rule> rules;
+    std::string cwd;                // default: the medium folder
+    DWORD timeoutMs = 60000;        // the program is killed after this
+    DWORD settleMs = 10000;         // wait for programs it started, after it ended
+};
+
+struct RunResult {
+    DWORD exitCode = 0;
+    bool timedOut = false;
+    std::vector<Dialog> dialogs;
+    std::vector<FakeRun> fakes;     // in the order they started
+
+    const FakeRun* Fake(const std::string& name) const;  // first run of that file name
+    std::string Report() const;     // readable summary for failure messages and the demo
+};
+
+RunResult RunMedium(const Medium& medium, const RunOptions& options = RunOptions());
+
+// Reads the records of a fake log.
+std::vector<FakeRun> ReadFakeLog(const std::string& path);
+
+// The fake's own escaping of values in its log (newlines and backslash-n).
+std::string UnescapeLogValue(const std::string& value);
+
+}  // namespace harness

@@ -1,0 +1,218 @@
+// A fake external program. Copied under any name (installers, javaw.exe,
+// net.exe, ...), it appends what it received to a log and then does what
+// its sidecar file "<its own path>.fake" asks, one key=value per line:
+//   log=PATH          where to append (default: "<own path>.log")
+//   create=PATH       create this file (relative to the current directory)
+//   window=TITLE|X|Y|W|H   show a top-level window
+//   control=CLASS|TEXT|ID|STYLE   a child control of that window (STYLE in hex)
+//   lifetime=MS       close the window after this time (default 30000)
+//   sleep=MS          sleep before ending
+//   exit=CODE         exit code (default 0)
+// Log lines are "PID<tab>KEY<tab>VALUE"; values are %-escaped for %, CR, LF, tab.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_log;
+std::string g_pid;
+
+std::string Escape(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '%': out += "%25"; break;
+        case '\r': out += "%0D"; break;
+        case '\n': out += "%0A"; break;
+        case '\t': out += "%09"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+void Log(const std::string& key, const std::string& value)
+{
+    std::string line = g_pid + "\t" + key + "\t" + Escape(value) + "\r\n";
+    HANDLE f = CreateFileA(g_log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(f, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
+std::vector<std::string> Split(const std::string& s, char sep)
+{
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    for (;;) {
+        std::string::size_type p = s.find(sep, start);
+        parts.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos)
+            return parts;
+        start = p + 1;
+    }
+}
+
+std::string ModulePath()
+{
+    std::vector<char> buf(32768);
+    DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    return std::string(buf.data(), n);
+}
+
+std::vector<std::pair<std::string, std::string>> ReadSidecar(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return entries;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        std::string::size_type eq = s.find('=');
+        if (eq != std::string::npos)
+            entries.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+    }
+    std::fclose(f);
+    return entries;
+}
+
+LRESULT CALLBACK FakeWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_COMMAND: {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%u %u", LOWORD(wp), HIWORD(wp));
+        Log("WM_COMMAND", buf);
+        break;
+    }
+    case WM_SYSCOMMAND:
+        if ((wp & 0xFFF0) == SC_CLOSE)
+            Log("WM_SYSCOMMAND", "SC_CLOSE");
+        break;
+    case WM_SHOWWINDOW:
+        Log("WM_SHOWWINDOW", wp ? "shown" : "hidden");
+        break;
+    case WM_WINDOWPOSCHANGED: {
+        const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+        if (pos->flags & SWP_HIDEWINDOW)
+            Log("WINDOWPOS", "hidden");
+        if (pos->flags & SWP_SHOWWINDOW)
+            Log("WINDOWPOS", "shown");
+        break;
+    }
+    case WM_CLOSE:
+        Log("WM_CLOSE", "");
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_TIMER:
+        Log("lifetime", "ended");
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
+    const std::string self = ModulePath();
+    const auto sidecar = ReadSidecar(self + ".fake");
+    g_log = self + ".log";
+    for (const auto& e : sidecar)
+        if (e.first == "log")
+            g_log = e.second;
+    g_pid = std::to_string(GetCurrentProcessId());
+
+    Log("program", self);
+    Log("cmdline", GetCommandLineA());
+    for (int i = 0; i < __argc; ++i)
+        Log("argv", __argv[i]);
+    char cwd[32768];
+    DWORD n = GetCurrentDirectoryA(sizeof cwd, cwd);
+    Log("cwd", std::string(cwd, n));
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    GetStartupInfoA(&si);
+    Log("startflags", std::to_string(si.dwFlags));
+    Log("showwindow", std::to_string(si.wShowWindow));
+    if (char* env = GetEnvironmentStringsA()) {
+        for (const char* p = env; *p; p += std::strlen(p) + 1)
+            Log("env", p);
+        FreeEnvironmentStringsA(env);
+    }
+    Log("started", "");
+
+    int exitCode = 0;
+    DWORD sleepMs = 0;
+    UINT lifetime = 30000;
+    HWND window = nullptr;
+    for (const auto& e : sidecar) {
+        if (e.first == "create") {
+            HANDLE f = CreateFileA(e.second.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (f != INVALID_HANDLE_VALUE) {
+                DWORD w = 0;
+                WriteFile(f, "created by fake\r\n", 17, &w, nullptr);
+                CloseHandle(f);
+            }
+        } else if (e.first == "exit") {
+            exitCode = std::atoi(e.second.c_str());
+        } else if (e.first == "sleep") {
+            sleepMs = static_cast<DWORD>(std::atoi(e.second.c_str()));
+        } else if (e.first == "lifetime") {
+            lifetime = static_cast<UINT>(std::atoi(e.second.c_str()));
+        } else if (e.first == "window") {
+            WNDCLASSA wc = {};
+            wc.lpfnWndProc = FakeWndProc;
+            wc.hInstance = instance;
+            wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+            wc.lpszClassName = "FakeWindow";
+            RegisterClassA(&wc);
+            auto p = Split(e.second, '|');
+            p.resize(5, "0");
+            window = CreateWindowExA(0, "FakeWindow", p[0].c_str(), WS_OVERLAPPEDWINDOW,
+                                     std::atoi(p[1].c_str()), std::atoi(p[2].c_str()),
+                                     std::atoi(p[3].c_str()), std::atoi(p[4].c_str()), nullptr,
+                                     nullptr, instance, nullptr);
+        } else if (e.first == "control" && window) {
+            auto p = Split(e.second, '|');
+            p.resize(4, "0");
+            DWORD style = std::strtoul(p[3].c_str(), nullptr, 16);
+            if (!style)
+                style = WS_CHILD | WS_VISIBLE;
+            CreateWindowExA(0, p[0].c_str(), p[1].c_str(), style, 10, 10, 120, 24, window,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(std::atoi(p[2].c_str()))),
+                            instance, nullptr);
+        }
+    }
+
+    if (window) {
+        ShowWindow(window, SW_SHOWNORMAL);
+        SetTimer(window, 1, lifetime, nullptr);
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    if (sleepMs)
+        Sleep(sleepMs);
+    Log("exit", std::to_string(exitCode));
+    return exitCode;
+}
