@@ -1,0 +1,29 @@
+# Set-up commands. `make test` and `make demo` install what is missing first.
+.PHONY: deps build test demo clean
+
+WINE_PREFIX := $(CURDIR)/build/win64/wineprefix
+WINE_SESSION := scripts/wine-session $(WINE_PREFIX)
+
+deps:
+	@bash scripts/deps.sh
+
+build: deps
+	cmake --preset host
+	cmake --build --preset host
+	cmake --preset win64
+	cmake --build --preset win64
+	cmake --preset win32-release
+	cmake --build --preset win32-release
+
+test: build
+	ctest --preset host
+	ctest --preset win32-release
+	$(WINE_SESSION) ctest --preset win64
+
+demo: deps
+	cmake --preset win64
+	cmake --build --preset win64 --target setup fakeprog e2erun
+	$(WINE_SESSION) scripts/demo.sh build/win64/bin examples/medium
+
+clean:
+	rm -rf build
