@@ -24,6 +24,15 @@ bool IsKnown(HWND hwnd)
 
 BOOL CALLBACK ConsoleWatchProc(HWND hwnd, LPARAM)
 {
+    // Our own windows are never consoles or Java windows. Reading their title
+    // would also send WM_GETTEXT to the user-interface thread, which may be
+    // blocked waiting for a command or for this thread: a deadlock. Titles of
+    // other processes' windows are read without any message.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == GetCurrentProcessId())
+        return TRUE;
+
     char title[260] = {};
     GetWindowTextA(hwnd, title, sizeof title);
     const unsigned actions = WatchActionsForTitle(title);
