@@ -11,6 +11,36 @@ int ClampToInt(double value)
     return value >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(value);
 }
 
+// atoi's reading without its undefined overflow: leading white space, a
+// sign, digits; a figure beyond the int range is capped.
+int LeadingInteger(const std::string& text)
+{
+    std::string::size_type i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value <= INT_MAX)
+            value = value * 10 + (text[i] - '0');
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// The text after its first dot; the whole text when it has none.
+std::string AfterFirstDot(const std::string& text)
+{
+    const std::string::size_type dot = text.find('.');
+    return dot == std::string::npos ? text : text.substr(dot + 1);
+}
+
 }  // namespace
 
 int ClockMHzFromCycles(uint64_t cycles)
@@ -134,4 +164,21 @@ std::string StringFileInfoQuery(unsigned long translation, const std::string& ke
     std::snprintf(buf, sizeof buf, "%04x%04x", static_cast<unsigned>(translation & 0xFFFF),
                   static_cast<unsigned>((translation >> 16) & 0xFFFF));
     return std::string("\\StringFileInfo\\") + buf + "\\" + key;
+}
+
+CRuntimeVersion ParseCRuntimeVersion(const std::string& fileVersion)
+{
+    CRuntimeVersion v;
+    std::string rest = fileVersion;
+    v.major = LeadingInteger(rest);
+    rest = AfterFirstDot(rest);
+    v.minor = LeadingInteger(rest);
+    rest = AfterFirstDot(rest);
+    v.build = LeadingInteger(rest);
+    return v;
+}
+
+bool IsCRuntimeVersionRecent(const CRuntimeVersion& v)
+{
+    return v.major > 6 || (v.major == 6 && v.minor != 0) || (v.major == 6 && v.minor == 0 && v.build >= 8797);
 }
