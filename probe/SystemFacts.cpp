@@ -2,7 +2,7 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -151,19 +151,29 @@ std::string FileTypeText(unsigned long fileType, unsigned long fileSubtype)
 
 std::string FixedVersionText(unsigned long versionMS, unsigned long versionLS)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", static_cast<int>((versionMS >> 16) & 0xFFFF),
-                  static_cast<int>(versionMS & 0xFFFF), static_cast<int>((versionLS >> 16) & 0xFFFF),
-                  static_cast<int>(versionLS & 0xFFFF));
-    return buf;
+    return std::to_string((versionMS >> 16) & 0xFFFF) + "." + std::to_string(versionMS & 0xFFFF) +
+           "." + std::to_string((versionLS >> 16) & 0xFFFF) + "." +
+           std::to_string(versionLS & 0xFFFF);
 }
+
+namespace {
+
+// Four lower-case hex digits.
+std::string Hex4(unsigned long value)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out(4, '0');
+    for (int i = 3; i >= 0; --i, value >>= 4)
+        out[static_cast<size_t>(i)] = digits[value & 0xF];
+    return out;
+}
+
+}  // namespace
 
 std::string StringFileInfoQuery(unsigned long translation, const std::string& key)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04x%04x", static_cast<unsigned>(translation & 0xFFFF),
-                  static_cast<unsigned>((translation >> 16) & 0xFFFF));
-    return std::string("\\StringFileInfo\\") + buf + "\\" + key;
+    return std::string("\\StringFileInfo\\") + Hex4(translation & 0xFFFF) +
+           Hex4((translation >> 16) & 0xFFFF) + "\\" + key;
 }
 
 CRuntimeVersion ParseCRuntimeVersion(const std::string& fileVersion)

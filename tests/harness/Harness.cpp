@@ -436,30 +436,53 @@ void Medium::AddFake(const std::string& rel, const std::vector<std::string>& sid
 
 RegistryStage::~RegistryStage()
 {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        HKEY h;
+        if (RegOpenKeyExA(it->root, it->key.c_str(), 0, KEY_SET_VALUE, &h) != ERROR_SUCCESS)
+            continue;
+        const char* name = it->name.empty() ? nullptr : it->name.c_str();
+        if (it->existed)
+            RegSetValueExA(h, name, 0, it->type, it->data.data(), static_cast<DWORD>(it->data.size()));
+        else
+            RegDeleteValueA(h, name);
+        RegCloseKey(h);
+    }
     for (auto it = m_created.rbegin(); it != m_created.rend(); ++it)
         RegDeleteTreeA(it->first, it->second.c_str());
 }
 
-void RegistryStage::Remember(HKEY root, const std::string& key)
+void RegistryStage::Remember(HKEY root, const std::string& key, const std::string& name)
 {
-    // Remember the topmost key that did not exist before, once.
+    // A key that exists already: keep the value's former content.
+    HKEY h;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
+        SavedValue saved{root, key, name, false, 0, {}};
+        DWORD size = 0;
+        const char* value = name.empty() ? nullptr : name.c_str();
+        if (RegQueryValueExA(h, value, nullptr, &saved.type, nullptr, &size) == ERROR_SUCCESS) {
+            saved.data.resize(size);
+            saved.existed = RegQueryValueExA(h, value, nullptr, &saved.type, saved.data.data(),
+                                             &size) == ERROR_SUCCESS;
+        }
+        RegCloseKey(h);
+        for (const auto& c : m_created)
+            if (c.first == root && (key == c.second || key.rfind(c.second + "\\", 0) == 0))
+                return;  // inside a key this stage created: deleted with it
+        m_saved.push_back(saved);
+        return;
+    }
+    // Otherwise remember the topmost key that did not exist before.
     std::string top = key;
     for (;;) {
         std::string::size_type slash = top.rfind('\\');
         if (slash == std::string::npos)
             break;
         std::string parent = top.substr(0, slash);
-        HKEY h;
         if (RegOpenKeyExA(root, parent.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
             RegCloseKey(h);
             break;
         }
         top = parent;
-    }
-    HKEY h;
-    if (RegOpenKeyExA(root, top.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
-        RegCloseKey(h);
-        return;  // existed already: values written there stay (tests use their own keys)
     }
     m_created.emplace_back(root, top);
 }
@@ -467,7 +490,7 @@ void RegistryStage::Remember(HKEY root, const std::string& key)
 void RegistryStage::SetString(HKEY root, const std::string& key, const std::string& name,
                               const std::string& value)
 {
-    Remember(root, key);
+    Remember(root, key, name);
     HKEY h;
     if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr))
         throw std::runtime_error(std::string("cannot create ") + RootName(root) + "\\" + key);
@@ -480,7 +503,7 @@ void RegistryStage::SetString(HKEY root, const std::string& key, const std::stri
 void RegistryStage::SetDword(HKEY root, const std::string& key, const std::string& name,
                              DWORD value)
 {
-    Remember(root, key);
+    Remember(root, key, name);
     HKEY h;
     if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr))
         throw std::runtime_error(std::string("cannot create ") + RootName(root) + "\\" + key);
@@ -600,6 +623,8 @@ std::vector<FakeRun> ReadFakeLog(const std::string& path)
             r.startFlags = static_cast<DWORD>(std::stoul(value));
         else if (key == "showwindow")
             r.showWindow = std::stoi(value);
+        else if (key == "title")
+            r.startTitle = value;
         else if (key == "env")
             r.env.push_back(value);
         else if (key != "started")

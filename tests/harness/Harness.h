@@ -48,7 +48,9 @@ private:
     std::string m_exeName;
 };
 
-// Registry content for one test; everything written is removed again.
+// Registry content for one test; everything written is removed again: keys
+// it created are deleted, values it wrote into keys that existed already get
+// their former content back (or are deleted when they did not exist).
 class RegistryStage {
 public:
     RegistryStage() = default;
@@ -64,8 +66,16 @@ public:
     void DeleteKey(HKEY root, const std::string& key);
 
 private:
-    void Remember(HKEY root, const std::string& key);
+    struct SavedValue {
+        HKEY root;
+        std::string key, name;
+        bool existed;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    void Remember(HKEY root, const std::string& key, const std::string& name);
     std::vector<std::pair<HKEY, std::string>> m_created;
+    std::vector<SavedValue> m_saved;
 };
 
 // A dialog or message box seen while the program ran.
@@ -98,6 +108,7 @@ struct FakeRun {
     std::string cwd;
     DWORD startFlags = 0;      // STARTUPINFO dwFlags
     int showWindow = -1;       // STARTUPINFO wShowWindow
+    std::string startTitle;    // STARTUPINFO lpTitle (a console's title)
     std::vector<std::string> env;     // NAME=VALUE
     std::vector<std::string> events;  // messages that reached its window
 
