@@ -4,6 +4,7 @@
 // self-extractor and records argv as the C runtime splits it, which is what
 // the Java launcher works with.
 #include "tests/harness/Harness.h"
+#include "tests/harness/WineDrives.h"
 
 #include <gtest/gtest.h>
 
@@ -457,4 +458,66 @@ TEST(JavaRun, WaitsForTheInstallerOnlyWhenAsked)
     ASSERT_NE(nullptr, run) << r.Report();
     EXPECT_EQ(run->events.end(), std::find(run->events.begin(), run->events.end(), "exit 0"))
         << r.Report();
+}
+
+TEST(JavaRun, DriveItemsForHardDiskEmptyCdRomAndNetworkDrive)
+{
+    if (!IsWine())
+        GTEST_SKIP() << "adds drives through Wine's mount manager";
+    // Z: is Wine's view of the Linux root, so the folders are made through it.
+    const std::string base = "/tmp/java-drives-" + std::to_string(GetCurrentProcessId());
+    std::string winBase = "Z:" + base;
+    std::replace(winBase.begin(), winBase.end(), '/', '\\');
+    ASSERT_TRUE(CreateDirectoryA(winBase.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA((winBase + "\\share").c_str(), nullptr));
+    {
+        // Wine keeps the label of a folder drive in this file at its root.
+        HANDLE f = CreateFileA((winBase + "\\share\\.windows-label").c_str(), GENERIC_WRITE, 0,
+                               nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, f);
+        DWORD written = 0;
+        WriteFile(f, "Share", 5, &written, nullptr);
+        CloseHandle(f);
+    }
+
+    Medium medium;
+    medium.AddFake("jre\\bin\\javaw.exe");
+    medium.WriteFile("setup.jar", "jar");
+    RunResult r;
+    bool cdRomNotReady = false;
+    {
+        WineDrives drives;
+        ASSERT_TRUE(drives.Add('D', DRIVE_CDROM, base + "/no-medium"));
+        ASSERT_TRUE(drives.Add('Y', DRIVE_REMOTE, base + "/share"));
+        ULARGE_INTEGER a, t, fr;
+        cdRomNotReady = !GetDiskFreeSpaceExA("D:\\", &a, &t, &fr) && GetLastError() == ERROR_NOT_READY;
+        r = RunMedium(medium);
+    }
+    DeleteFileA((winBase + "\\share\\.windows-label").c_str());
+    RemoveDirectoryA((winBase + "\\share").c_str());
+    RemoveDirectoryA(winBase.c_str());
+
+    const FakeRun* run = Launcher(r);
+    ASSERT_NE(nullptr, run) << r.Report();
+    const std::string d = "com.orbelta.system.drives.";
+    EXPECT_EQ("c|d|y|z", Property(*run, "com.orbelta.system.drives"));
+    EXPECT_EQ("harddisk", Property(*run, d + "c.type"));
+    EXPECT_NE("0", Property(*run, d + "c.size"));
+    EXPECT_EQ("ready", Property(*run, d + "c.status"));
+    EXPECT_EQ("0", Property(*run, d + "d.size"));
+    EXPECT_EQ("0", Property(*run, d + "d.free"));
+    EXPECT_EQ("", Property(*run, d + "d.name"));
+    EXPECT_EQ("removeable", Property(*run, d + "d.type"));
+    // Windows reports a drive without its medium as not ready; Wine answers
+    // "path not found", which counts as ready without figures.
+    EXPECT_EQ(cdRomNotReady ? "error" : "ready", Property(*run, d + "d.status"));
+    EXPECT_EQ("network", Property(*run, d + "y.type"));
+    EXPECT_EQ("SHARE", Property(*run, d + "y.name"));
+
+    // The five items of one drive come together, drive by drive.
+    std::string order;
+    for (const std::string& arg : run->argv)
+        if (arg.compare(0, 2 + d.size(), "-D" + d) == 0)
+            order += arg[2 + d.size()];
+    EXPECT_EQ("cccccdddddyyyyyzzzzz", order);
 }
