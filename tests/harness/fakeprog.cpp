@@ -8,6 +8,9 @@
 //   lifetime=MS       close the window after this time (default 30000)
 //   sleep=MS          sleep before ending
 //   exit=CODE         exit code (default 0)
+//   mkdir=PATH        create this folder (relative to the current directory)
+//   copy=FROM|TO      copy a file, e.g. a fake with its sidecar to where a
+//                     self-extractor would unpack it
 // Log lines are "PID<tab>KEY<tab>VALUE"; values are %-escaped for %, CR, LF, tab.
 #include <windows.h>
 
@@ -172,6 +175,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                 WriteFile(f, "created by fake\r\n", 17, &w, nullptr);
                 CloseHandle(f);
             }
+        } else if (e.first == "mkdir") {
+            CreateDirectoryA(e.second.c_str(), nullptr);
+        } else if (e.first == "copy") {
+            auto p = Split(e.second, '|');
+            if (p.size() == 2)
+                CopyFileA(p[0].c_str(), p[1].c_str(), FALSE);
         } else if (e.first == "exit") {
             exitCode = std::atoi(e.second.c_str());
         } else if (e.first == "sleep") {
