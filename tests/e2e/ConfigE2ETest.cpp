@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <mutex>
 #include <thread>
 
@@ -128,11 +130,14 @@ TEST(ConfigRun, SecondIniFileThenOptions)
     options.args = "-cp cli -ini other.ini";
     RunResult r = RunMedium(medium, options);
     ASSERT_FALSE(r.timedOut) << r.Report();
+    // The Java selection follows with boxes of its own; these come first.
+    std::vector<std::string> captions = Captions(r);
+    captions.resize(std::min<size_t>(captions.size(), 7));
     EXPECT_EQ((std::vector<std::string>{"/s /v", "m_bCheckMSVCRTVersion is true", "Current Folder",
                                         "Ini File", "ClassPath", "MainClass", "Windows Version"}),
-              Captions(r))
+              captions)
         << r.Report();
-    if (r.dialogs.size() == 7) {
+    if (r.dialogs.size() >= 7) {
         EXPECT_EQ("m_strJRESelfExtractorParameters", r.dialogs[0].text);
         EXPECT_EQ("parseini", r.dialogs[1].text);
         EXPECT_EQ(medium.Dir() + "setup.ini", r.dialogs[3].text);
