@@ -116,6 +116,19 @@ TEST(ConfigRun, DuplicateEntryWarnsAndTheLaterValueWins)
     EXPECT_EQ("second", classPath->text);
 }
 
+// The default file named again with -ini is read twice: its warning twice.
+TEST(ConfigRun, DefaultIniFileNamedAgain)
+{
+    Medium medium;
+    medium.WriteFile("setup.ini", "[Java]\r\nMainClass=a\r\nMainClass=b\r\n");
+    RunOptions options;
+    options.args = "-ini setup.ini";
+    RunResult r = RunMedium(medium, options);
+    EXPECT_EQ((std::vector<std::string>{"Warning: Duplicate Entry", "Warning: Duplicate Entry"}),
+              Captions(r))
+        << r.Report();
+}
+
 TEST(ConfigRun, SecondIniFileThenOptions)
 {
     Medium medium;
