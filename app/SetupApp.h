@@ -3,6 +3,7 @@
 
 #include "config/Settings.h"
 #include "framework/WinApp.h"
+#include "probe/ProcessorInfo.h"
 
 #include <string>
 
@@ -23,11 +24,25 @@ public:
     std::string m_strOSName;
     bool m_bDirectXPresent = false;
     bool m_bRebootPending = false;
+    // Gathered when the application object is built, before the sequence runs.
+    CProcessorInfo m_processorInfo;
     // Created at the first step of a run, kept until the program ends.
     CJvmLocator* m_pRegistry = nullptr;
 
     // A debug box: shown only in debug mode, plain OK box without owner.
     void DebugBox(const std::string& caption, const std::string& text) const;
+
+    // Starts an external program: by process creation or through the shell,
+    // as the Windows version and preferShell decide. Parameters begin with a
+    // blank. True when the program was started.
+    bool StartCommand(const std::string& command, const std::string& parameters, bool wait,
+                      bool preferShell, bool hidden = false);
+    // The short (8.3) form of a path; the path itself when there is none.
+    std::string GetShortPath(const std::string& path);
+    // The file can be opened for reading (a folder cannot).
+    bool FileExists(const std::string& path);
+    // A directory search (wildcards allowed) finds at least one entry.
+    bool FileFound(const std::string& path);
 
     // Stages of other parts of the program, in the order the sequence calls them.
     bool ParseIni(const std::string& iniFile);
@@ -60,3 +75,6 @@ extern CSetupApp theApp;
 
 // The current directory of the process, without a length limit.
 std::string GetCurrentDirectoryString();
+
+// The system's text for an error code.
+std::string SystemErrorText(DWORD error);

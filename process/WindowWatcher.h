@@ -1,7 +1,26 @@
-// The window watcher: keeps console windows of started programs hidden.
+// The window watcher: while a watched command runs, a background thread
+// hides console windows of "cmd.exe" and closes windows naming "javaw",
+// leaving alone those that existed when the setup started.
 #pragma once
 
-// Records the windows that exist at start; they are never touched later.
+#include <windows.h>
+
+#include <vector>
+
+// The matching windows that existed at start; written only by the snapshot.
+extern std::vector<HWND> g_arrKnownWindows;
+// True only while the snapshot is taken.
+extern bool g_bSnapshot;
+// The running watcher thread, if any.
+extern HANDLE g_hWatcherThread;
+
+BOOL CALLBACK ConsoleWatchProc(HWND hwnd, LPARAM);
+DWORD WINAPI WatcherThreadProc(LPVOID);
+
+// Records the matching windows that exist now; they are never touched later.
 void TakeWindowSnapshot();
-// Stops the watcher thread when one runs and waits for it to end.
+// Starts the watcher thread unless one runs already.
+void StartWatcherThread();
+// Asks the watcher to stop and waits until it has ended. After the return no
+// window is treated any more.
 void StopWatcherThread();

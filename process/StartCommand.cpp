@@ -1,0 +1,53 @@
+#include "app/SetupApp.h"
+#include "framework/Handles.h"
+#include "process/StartRules.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+bool CSetupApp::StartCommand(const std::string& command, const std::string& parameters, bool wait,
+                             bool preferShell, bool hidden)
+{
+    DebugBox("starting command:", command);
+    DebugBox("with parameters:", parameters);
+
+    const int showState = hidden ? SW_HIDE : SW_SHOWDEFAULT;
+    CHandle process;
+    if (ChooseStartWay(DetectWindowsVersion(), preferShell) == StartWay::Shell) {
+        const std::string trimmed = TrimLeadingWhitespace(parameters);
+        SHELLEXECUTEINFOA info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpFile = command.c_str();
+        info.lpParameters = trimmed.c_str();
+        info.nShow = showState;
+        if (!ShellExecuteExA(&info))
+            return false;
+        process.Attach(info.hProcess);
+    } else {
+        const std::string line = ProcessCommandLine(command, parameters);
+        std::vector<char> writable(line.begin(), line.end());
+        writable.push_back('\0');
+        // A console started this way carries the command text as its title,
+        // which is what the window watcher recognises.
+        std::vector<char> title(command.begin(), command.end());
+        title.push_back('\0');
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        startup.lpTitle = title.data();
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(showState);
+        PROCESS_INFORMATION created = {};
+        if (!CreateProcessA(nullptr, writable.data(), nullptr, nullptr, TRUE,
+                            CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr,
+                            m_strCurrentDir.empty() ? nullptr : m_strCurrentDir.c_str(), &startup,
+                            &created))
+            return false;
+        CloseHandle(created.hThread);
+        process.Attach(created.hProcess);
+    }
+    if (wait && process.IsValid())
+        WaitForSingleObject(process.Get(), INFINITE);
+    return true;
+}

@@ -1,0 +1,57 @@
+#include "probe/WindowsVersion.h"
+#include "process/StartRules.h"
+#include "process/WatchRules.h"
+
+#include <gtest/gtest.h>
+
+TEST(StartRules, WayByWindowsVersionAndPreference)
+{
+    const struct {
+        int version;
+        bool preferShell;
+        StartWay expected;
+    } cases[] = {
+        {WV_95, true, StartWay::CreateProcess},   {WV_95B, false, StartWay::CreateProcess},
+        {WV_98, true, StartWay::CreateProcess},   {WV_98SE, true, StartWay::CreateProcess},
+        {WV_NT40, false, StartWay::CreateProcess}, {WV_NT40, true, StartWay::Shell},
+        {WV_XP, false, StartWay::CreateProcess},  {WV_XP, true, StartWay::Shell},
+        {WV_VISTA, false, StartWay::CreateProcess}, {WV_ME, false, StartWay::Shell},
+        {WV_UNKNOWN, false, StartWay::Shell},     {WV_WIN32S, false, StartWay::Shell},
+        {WV_NT35, false, StartWay::Shell},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, ChooseStartWay(c.version, c.preferShell))
+            << c.version << " " << c.preferShell;
+}
+
+TEST(StartRules, CommandLines)
+{
+    EXPECT_EQ("setup.exe /Q", ProcessCommandLine("setup.exe", " /Q"));
+    EXPECT_EQ("setup.exe", ProcessCommandLine("setup.exe", ""));
+    // Without the leading blank the parameters stick to the program name.
+    EXPECT_EQ("setup.exe/Q", ProcessCommandLine("setup.exe", "/Q"));
+    EXPECT_EQ("\"C:\\Program Files\\x\\a.exe\" /q", ProcessCommandLine("C:\\Program Files\\x\\a.exe", " /q"));
+    EXPECT_EQ("\"C:\\a b\\a.exe\" /q", ProcessCommandLine("\"C:\\a b\\a.exe\"", " /q"));
+    EXPECT_EQ("/S /Q", TrimLeadingWhitespace(" \t/S /Q"));
+    EXPECT_EQ("", TrimLeadingWhitespace("   "));
+}
+
+TEST(WatchRules, TitlesAndWhatIsDoneWithThem)
+{
+    const struct {
+        std::string title;
+        unsigned expected;
+    } cases[] = {
+        {"C:\\WINDOWS\\system32\\cmd.exe", WATCH_HIDE},
+        {"CMD.EXE - installer", WATCH_HIDE},
+        {"javaw", WATCH_CLOSE},
+        {"C:\\jre\\bin\\javaws.exe", WATCH_CLOSE},
+        {"Java Web Start", WATCH_NONE},
+        {"cmd.exe /c javaw -jar x", WATCH_HIDE | WATCH_CLOSE},
+        {"Notepad", WATCH_NONE},
+        {std::string(255, 'x') + "cmd.exe", WATCH_NONE},  // beyond 259 characters
+        {std::string(252, 'x') + "cmd.exe", WATCH_HIDE},   // ends at character 259
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, WatchActionsForTitle(c.title)) << c.title;
+}

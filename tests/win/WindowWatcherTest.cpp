@@ -1,0 +1,102 @@
+// The window watcher against real windows of other processes: fake programs
+// that show a window with a given title and record what reaches it.
+#include "process/WindowWatcher.h"
+#include "tests/harness/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+using namespace harness;
+
+namespace {
+
+// A fake program showing one window; ended with the object.
+class FakeWindow {
+public:
+    FakeWindow(const Medium& medium, const std::string& exe, const std::string& title)
+        : m_title(title)
+    {
+        medium.AddFake(exe, {"window=" + title + "|50|50|200|100", "lifetime=20000"});
+        std::string cmd = "\"" + medium.Path(exe) + "\"";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        if (CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
+                           medium.Dir().c_str(), &si, &pi)) {
+            CloseHandle(pi.hThread);
+            m_process = pi.hProcess;
+        }
+        for (int i = 0; i < 250 && !(m_hwnd = FindWindowA("FakeWindow", title.c_str())); ++i)
+            Sleep(20);
+    }
+    ~FakeWindow()
+    {
+        if (m_process) {
+            TerminateProcess(m_process, 0);
+            WaitForSingleObject(m_process, 5000);
+            CloseHandle(m_process);
+        }
+    }
+    HWND Window() const { return m_hwnd; }
+    bool Visible() const { return IsWindow(m_hwnd) && IsWindowVisible(m_hwnd); }
+    bool Ended() const { return WaitForSingleObject(m_process, 3000) == WAIT_OBJECT_0; }
+
+private:
+    std::string m_title;
+    HANDLE m_process = nullptr;
+    HWND m_hwnd = nullptr;
+};
+
+int Count(const std::vector<std::string>& events, const std::string& what)
+{
+    return static_cast<int>(std::count(events.begin(), events.end(), what));
+}
+
+}  // namespace
+
+TEST(WindowWatcher, TreatsNewWindowsOnlyWhileItRuns)
+{
+    Medium medium;
+    FakeWindow before(medium, "old.exe", "Old C:\\WINDOWS\\system32\\CMD.EXE");
+    ASSERT_TRUE(before.Window());
+    TakeWindowSnapshot();
+    ASSERT_NE(g_arrKnownWindows.end(),
+              std::find(g_arrKnownWindows.begin(), g_arrKnownWindows.end(), before.Window()));
+
+    FakeWindow console(medium, "console.exe", "C:\\WINDOWS\\system32\\cmd.exe");
+    FakeWindow java(medium, "javaw.exe", "C:\\jre\\bin\\javaw.exe");
+    FakeWindow webStart(medium, "ws.exe", "Java Web Start");
+    ASSERT_TRUE(console.Window() && java.Window() && webStart.Window());
+
+    StartWatcherThread();
+    HANDLE first = g_hWatcherThread;
+    StartWatcherThread();  // at most one watcher
+    EXPECT_EQ(first, g_hWatcherThread);
+    for (int i = 0; i < 100 && (console.Visible() || IsWindow(java.Window())); ++i)
+        Sleep(20);
+    StopWatcherThread();
+    EXPECT_EQ(nullptr, g_hWatcherThread);
+
+    EXPECT_FALSE(console.Visible());
+    RECT r;
+    GetWindowRect(console.Window(), &r);
+    EXPECT_EQ(9000, r.left);
+    EXPECT_TRUE(java.Ended());
+    EXPECT_TRUE(webStart.Visible());
+    EXPECT_TRUE(before.Visible());
+
+    // After the stop nothing is treated any more.
+    FakeWindow late(medium, "late.exe", "late cmd.exe");
+    Sleep(200);
+    EXPECT_TRUE(late.Visible());
+
+    auto runs = ReadFakeLog(medium.FakeLog());
+    for (const auto& run : runs) {
+        if (run.Name() == "javaw.exe")
+            EXPECT_GE(Count(run.events, "WM_SYSCOMMAND SC_CLOSE"), 1);
+        else
+            EXPECT_EQ(0, Count(run.events, "WM_SYSCOMMAND SC_CLOSE")) << run.Name();
+    }
+}
