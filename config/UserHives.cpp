@@ -6,6 +6,7 @@
 #include <lmaccess.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -51,17 +52,26 @@ bool ParseSid(const std::string& name, CSid& sid)
                                     sub[3], sub[4], sub[5], sub[6], sub[7], sid.Out()) != 0;
 }
 
-}  // namespace
-
+// The system directory with a trailing backslash: netapi32.dll is loaded from
+// there and nowhere else (a setup often runs from a downloads folder).
 std::string SystemDirectory()
 {
-    char buf[MAX_PATH + 1];
-    UINT n = GetSystemDirectoryA(buf, sizeof buf);
-    std::string dir = n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
-    if (!dir.empty() && dir.back() != '\\')
-        dir += '\\';
-    return dir;
+    std::vector<char> buf(MAX_PATH + 1);
+    for (;;) {
+        UINT n = GetSystemDirectoryA(buf.data(), static_cast<UINT>(buf.size()));
+        if (n == 0)
+            return std::string();
+        if (n < buf.size()) {
+            std::string dir(buf.data(), n);
+            if (dir.back() != '\\')
+                dir += '\\';
+            return dir;
+        }
+        buf.resize(n + 1);
+    }
 }
+
+}  // namespace
 
 bool HasVolatileEnvironment(HKEY users, const std::string& hive)
 {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <mutex>
 #include <thread>
 
@@ -118,6 +117,19 @@ TEST(ConfigRun, DuplicateEntryWarnsAndTheLaterValueWins)
     EXPECT_EQ("second", classPath->text);
 }
 
+// The default file named again with -ini is read twice: its warning twice.
+TEST(ConfigRun, DefaultIniFileNamedAgain)
+{
+    Medium medium;
+    medium.WriteFile("setup.ini", "[Java]\r\nMainClass=a\r\nMainClass=b\r\n");
+    RunOptions options;
+    options.args = "-ini setup.ini";
+    RunResult r = RunMedium(medium, options);
+    EXPECT_EQ((std::vector<std::string>{"Warning: Duplicate Entry", "Warning: Duplicate Entry"}),
+              Captions(r))
+        << r.Report();
+}
+
 TEST(ConfigRun, SecondIniFileThenOptions)
 {
     Medium medium;
@@ -209,16 +221,33 @@ TEST(ConfigRun, StopMySqlStartsNetHidden)
     EXPECT_TRUE(listener.Received().empty());
 }
 
-// -msi acts only with administrator rights; without them the option is read
-// and the normal run goes on.
-TEST(ConfigRun, MsiPackageWithoutAdministratorRightsRunsTheNormalSetup)
+// -msi acts only with administrator rights, which the Wine user has: the
+// package is installed quietly and awaited, and nothing else happens (-d
+// would show the debug boxes of a normal run).
+TEST(ConfigRun, MsiPackageIsInstalledAndAwaited)
 {
     Medium medium;
-    medium.AddFake("msiexec.exe");
+    medium.AddFake("msiexec.exe", {"sleep=1500"});
+    medium.AddFake("net.exe");
     RunOptions options;
     options.args = "-msi pkg.msi -d";
+    options.settleMs = 0;  // what setup.exe did not wait for is cut off
     RunResult r = RunMedium(medium, options);
     EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(nullptr, r.Fake("msiexec.exe")) << r.Report();
-    EXPECT_NE(nullptr, FindDialog(r, "ClassPath")) << r.Report();
+    EXPECT_EQ(0u, r.exitCode);
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    const FakeRun* msi = r.Fake("msiexec.exe");
+    if (!msi) {
+        // Known difference: for a name with the extension of one of its own
+        // programs, Wine starts the program of its system folder before it
+        // searches the folder of setup.exe, as Windows does first. (A load
+        // order override does not change that.)
+        EXPECT_TRUE(r.fakes.empty()) << r.Report();
+        GTEST_SKIP() << "Wine started its own msiexec.exe; the command line is not observable";
+    }
+    EXPECT_EQ((std::vector<std::string>{"/i", "pkg.msi", "/q"}),
+              std::vector<std::string>(msi->argv.begin() + 1, msi->argv.end()));
+    EXPECT_EQ(SW_SHOWNORMAL, msi->showWindow);
+    EXPECT_NE(msi->events.end(), std::find(msi->events.begin(), msi->events.end(), "exit 0"))
+        << r.Report();
 }

@@ -283,6 +283,8 @@ TEST(CreateDirectoryPath, NestedFoldersAndTheCurrentDirectory)
     // A file in the way is passed over: true, the folder is missing.
     dir.Write("file", "x");
     EXPECT_TRUE(CreateDirectoryPath(dir.Path("file")));
+    // Below a file no folder can be made: its parent is missing.
+    EXPECT_FALSE(CreateDirectoryPath(dir.Path("file\\sub")));
     EXPECT_FALSE(CreateDirectoryPath("C:"));
     EXPECT_EQ(before, CurrentDirectory());
 }
@@ -348,4 +350,42 @@ TEST(SetupSettings, SecondIniFileAndOptions)
     EXPECT_FALSE(app.ParseIni(dir.Path("none.ini")));
     EXPECT_EQ("Other", app.m_strMainClass);
     app.m_pRegistry = nullptr;
+}
+
+TEST(SetupSettings, FlagsAndTheDebugInteger)
+{
+    const struct {
+        const char* setup;  // lines of section Setup
+        bool quiet, debug, debugLog;
+    } cases[] = {
+        {"Quiet=true", false, false, false},
+        {"Quiet=1", true, false, false},
+        {"Quiet=2\r\nDebug=1", true, false, true},
+        {"Quiet=-1\r\nDebug=3", false, false, false},
+        {"quiet=1\r\nDebug=0", false, false, false},  // another letter case is another key
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        dir.Write("setup.ini", std::string("[Setup]\r\n") + c.setup + "\r\n");
+        CSetupApp app;
+        app.SetDefaults();
+        ASSERT_TRUE(app.ParseIni(dir.Path("setup.ini")));
+        EXPECT_EQ(c.quiet, app.m_bQuiet) << c.setup;
+        EXPECT_EQ(c.debug, app.m_bDebug) << c.setup;
+        EXPECT_EQ(c.debugLog, app.m_bDebugLog) << c.setup;
+    }
+
+    // A readable file without any key: nothing of the defaults is left.
+    dir.Write("empty.ini", "");
+    CSetupApp app;
+    app.SetDefaults();
+    ASSERT_TRUE(app.ParseIni(dir.Path("empty.ini")));
+    EXPECT_EQ("", app.m_strInstallerJar);
+    EXPECT_EQ("", app.m_strClassPath);
+    EXPECT_EQ("", app.m_strRequiredVendor);
+    EXPECT_EQ(-1, app.m_nRequiredMinorVersion);
+    EXPECT_EQ(-1, app.m_nRequiredBuildVersion);
+    EXPECT_FALSE(app.m_bExitImmediately);
+    EXPECT_FALSE(app.m_bCheckWinsockVersion);
+    EXPECT_TRUE(app.m_arrJVMVendors.empty());
 }
