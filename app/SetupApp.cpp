@@ -1,16 +1,14 @@
 #include "app/SetupApp.h"
 
 #include "app/RunPaths.h"
+#include "framework/DelayLoad.h"
 #include "java/JvmLocator.h"
 #include "probe/Admin.h"
 #include "probe/WindowsVersion.h"
 #include "process/Reboot.h"
 #include "process/WindowWatcher.h"
 
-#include <shellapi.h>
-
 #include <vector>
-
 
 std::string GetCurrentDirectoryString()
 {
@@ -179,7 +177,7 @@ void CSetupApp::BroadcastEnvironmentChange()
 
 void CSetupApp::StopMySQL()
 {
-    ShellExecuteA(nullptr, nullptr, "net", "stop mysql /Y", nullptr, SW_HIDE);
+    DelayShellExecute(nullptr, nullptr, "net", "stop mysql /Y", nullptr, SW_HIDE);
 }
 
 void CSetupApp::InstallMsiPackage()
@@ -191,7 +189,7 @@ void CSetupApp::InstallMsiPackage()
     info.lpFile = "msiexec.exe";
     info.lpParameters = parameters.c_str();
     info.nShow = SW_SHOWNORMAL;
-    if (ShellExecuteExA(&info) && info.hProcess) {
+    if (DelayShellExecuteEx(&info) && info.hProcess) {
         WaitForSingleObject(info.hProcess, INFINITE);
         CloseHandle(info.hProcess);
     }

@@ -1,8 +1,7 @@
 #include "app/SetupApp.h"
+#include "framework/DelayLoad.h"
 #include "framework/Handles.h"
 #include "process/StartRules.h"
-
-#include <shellapi.h>
 
 #include <vector>
 
@@ -22,7 +21,7 @@ bool CSetupApp::StartCommand(const std::string& command, const std::string& para
         info.lpFile = command.c_str();
         info.lpParameters = trimmed.c_str();
         info.nShow = showState;
-        if (!ShellExecuteExA(&info))
+        if (!DelayShellExecuteEx(&info))
             return false;
         process.Attach(info.hProcess);
     } else {

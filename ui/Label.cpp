@@ -1,7 +1,6 @@
 #include "ui/Label.h"
 
-#include <commctrl.h>
-#include <shellapi.h>
+#include "framework/DelayLoad.h"
 
 #include <algorithm>
 #include <cstring>
@@ -116,7 +115,7 @@ void CLabel::OnMouseMove()
         track.dwFlags = TME_LEAVE | TME_HOVER;
         track.hwndTrack = m_hWnd;
         track.dwHoverTime = 50;
-        if (_TrackMouseEvent(&track))
+        if (DelayTrackMouseEvent(&track))
             m_bTracking = true;
     }
 }
@@ -131,7 +130,7 @@ void CLabel::OnMouseLeave()
 void CLabel::OnLButtonDown()
 {
     // A missing browser or an empty address is not worth a message.
-    ShellExecuteA(nullptr, "open", m_strLink.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    DelayShellExecute(nullptr, "open", m_strLink.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 LRESULT CLabel::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -1,0 +1,17 @@
+// Shell and common-control calls whose libraries are loaded on first use.
+//
+// Under Wine, importing shell32 and comctl32 adds about 80 ms each to every
+// start, and most runs never call them. They are loaded from the system
+// directory by full path and stay loaded until the program ends: the shell
+// may leave threads of its own running after a call returns.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+BOOL DelayShellExecuteEx(SHELLEXECUTEINFOA* info);
+HINSTANCE DelayShellExecute(HWND owner, const char* verb, const char* file, const char* parameters,
+                            const char* directory, int show);
+
+// The mouse-leave tracking of the common controls (_TrackMouseEvent).
+BOOL DelayTrackMouseEvent(TRACKMOUSEEVENT* track);
