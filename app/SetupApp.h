@@ -44,6 +44,8 @@ public:
     // Stages of other parts of the program, in the order the sequence calls them.
     bool ParseIni(const std::string& iniFile);
     bool ParseCommandLine();
+    // The same for a given command line (program path first).
+    bool ParseCommandLine(const std::string& commandLine);
     void ShowHelpDialog();
     bool IsCRuntimeRecentEnough();
     bool IsDirectXPresent();

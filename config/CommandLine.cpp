@@ -1,7 +1,21 @@
 #include "app/SetupApp.h"
 
+#include "config/Options.h"
+
+#include <clocale>
+
 bool CSetupApp::ParseCommandLine()
 {
-    // Not built yet: no option is looked at.
-    return true;
+    return ParseCommandLine(GetCommandLineA());
+}
+
+bool CSetupApp::ParseCommandLine(const std::string& commandLine)
+{
+    // The C library's locale stays English for the rest of the run.
+    setlocale(LC_ALL, "English");
+    CCommandLine words(commandLine);
+    std::vector<std::string> args;
+    if (words.GetCount() > 1)
+        args.assign(words.Tokens().begin() + 1, words.Tokens().end());
+    return ApplyOptions(args, *this, [this](const std::string& iniFile) { ParseIni(iniFile); });
 }

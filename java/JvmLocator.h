@@ -12,4 +12,8 @@ public:
 
     // True when D, Shift and Ctrl are all held down right now.
     bool IsDebugKeyDown() const;
+
+    // Registers a Java virtual machine: its identifier and the registry key
+    // below which its JavaHome value is stored.
+    void AddCandidate(const std::string& identifier, const std::string& registryKey);
 };

@@ -1,0 +1,291 @@
+#include "config/IniModel.h"
+
+#include <climits>
+
+namespace {
+
+std::string TrimSpaces(const std::string& s)
+{
+    // Only the blank: a tab stays part of the key or the value.
+    std::string::size_type first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    std::string::size_type last = s.find_last_not_of(' ');
+    return s.substr(first, last - first + 1);
+}
+
+std::string WithoutQuotes(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s)
+        if (c != '"')
+            out += c;
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitIniLines(const std::string& bytes)
+{
+    // What a text-mode stream hands over: CR LF becomes LF, Ctrl+Z ends it.
+    std::string text;
+    text.reserve(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\x1a')
+            break;
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            continue;
+        text += c;
+    }
+
+    std::vector<std::string> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        std::string::size_type lf = text.find('\n', pos);
+        size_t end = lf == std::string::npos ? text.size() : lf;
+        // The 2048-byte buffer takes 2047 bytes; the rest comes as the next line.
+        for (size_t start = pos; start < end || start == pos; start += CIniModel::kMaxLine) {
+            std::string piece = text.substr(start, std::min(CIniModel::kMaxLine, end - start));
+            // The buffer is read as a C string.
+            std::string::size_type nul = piece.find('\0');
+            if (nul != std::string::npos)
+                piece.erase(nul);
+            lines.push_back(piece);
+            if (end - start <= CIniModel::kMaxLine)
+                break;
+        }
+        pos = end + 1;
+    }
+    return lines;
+}
+
+IniLine ClassifyIniLine(const std::string& line)
+{
+    IniLine out;
+    if (line.empty())
+        return out;
+    if (line.front() == '[' && line.back() == ']') {
+        std::string::size_type first = line.find_first_not_of('[');
+        std::string::size_type last = line.find_last_not_of(']');
+        out.kind = IniLine::Header;
+        out.name = first == std::string::npos || last == std::string::npos || last < first
+                       ? std::string()
+                       : line.substr(first, last - first + 1);
+        return out;
+    }
+    if (line.front() == '#' || line.front() == '\'')
+        return out;
+    out.kind = IniLine::Entry;
+    std::string::size_type eq = line.find('=');
+    if (eq == std::string::npos) {
+        out.value = TrimSpaces(line);
+    } else {
+        out.key = TrimSpaces(line.substr(0, eq));
+        out.value = TrimSpaces(line.substr(eq + 1));
+    }
+    return out;
+}
+
+int AtoiValue(const std::string& value)
+{
+    size_t i = 0;
+    while (i < value.size() && (value[i] == ' ' || (value[i] >= '\t' && value[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
+        negative = value[i] == '-';
+        ++i;
+    }
+    long long n = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        n = n * 10 + (value[i] - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1)
+            n = static_cast<long long>(INT_MAX) + 1;  // saturate, keep reading the digits
+    }
+    if (negative)
+        return n > INT_MAX ? INT_MIN : -static_cast<int>(n);
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+std::string DuplicateEntryMessage(const std::string& fileName, const std::string& section,
+                                  const std::string& key, const std::string& oldValue,
+                                  const std::string& newValue)
+{
+    // Joined rather than formatted: any byte of a value is shown as it is.
+    return "A duplicate entry was found in the configuration file:\n\n" + fileName + "\n\n[" +
+           section + "]\n " + key + "=" + oldValue + "\n\n[" + section + "]\n " + key + "=" +
+           newValue +
+           "\n\nThe second value found will be used. Please correct the\nconfiguration file "
+           "for the next start. Press OK to continue.";
+}
+
+CIniModel::CIniModel(const std::string& fileName, IIniHost& host)
+    : m_strFileName(fileName), m_host(host)
+{
+}
+
+void CIniModel::ReadText(const std::string& bytes)
+{
+    std::string section;
+    for (const std::string& line : SplitIniLines(bytes)) {
+        IniLine l = ClassifyIniLine(line);
+        if (l.kind == IniLine::Header)
+            section = l.name;
+        else if (l.kind == IniLine::Entry)
+            SetValue(section, l.key, l.value, true);
+    }
+}
+
+std::string CIniModel::WriteText() const
+{
+    std::string out;
+    for (size_t s = 0; s < m_arrSections.size(); ++s) {
+        const Section& sec = m_arrSections[s];
+        if (sec.keys.empty())
+            continue;
+        if (m_bHeaderForEmptySection || !m_arrSectionNames[s].empty())
+            out += "[" + m_arrSectionNames[s] + "]\r\n";
+        for (size_t i = 0; i < sec.keys.size(); ++i)
+            out += sec.keys[i] + "=" + sec.values[i] + "\r\n";
+        out += "\r\n";
+    }
+    return out;
+}
+
+int CIniModel::FindSection(const std::string& name) const
+{
+    auto it = m_sectionIndex.find(name);
+    return it == m_sectionIndex.end() ? -1 : it->second;
+}
+
+int CIniModel::FindKey(int sectionIndex, const std::string& key) const
+{
+    if (sectionIndex < 0 || static_cast<size_t>(sectionIndex) >= m_arrSections.size())
+        return -1;
+    const Section& sec = m_arrSections[static_cast<size_t>(sectionIndex)];
+    auto it = sec.index.find(key);
+    return it == sec.index.end() ? -1 : it->second;
+}
+
+std::vector<std::pair<std::string, std::string>> CIniModel::RawEntries(int sectionIndex) const
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    if (sectionIndex < 0 || static_cast<size_t>(sectionIndex) >= m_arrSections.size())
+        return out;
+    const Section& sec = m_arrSections[static_cast<size_t>(sectionIndex)];
+    for (size_t i = 0; i < sec.keys.size(); ++i)
+        out.emplace_back(sec.keys[i], sec.values[i]);
+    return out;
+}
+
+std::string CIniModel::GetValue(const std::string& section, const std::string& key)
+{
+    int s = FindSection(section);
+    int k = FindKey(s, key);
+    if (k < 0)
+        return std::string();
+    const std::string& value = m_arrSections[static_cast<size_t>(s)].values[static_cast<size_t>(k)];
+    return value.find('%') != std::string::npos ? ExpandValue(value) : value;
+}
+
+int CIniModel::GetInt(const std::string& section, const std::string& key)
+{
+    std::string value = GetValue(section, key);
+    return value.empty() ? -1 : AtoiValue(value);
+}
+
+void CIniModel::GetSection(const std::string& section, std::vector<std::string>& list)
+{
+    int s = FindSection(section);
+    if (s < 0)
+        return;
+    // Copied first: expansion may call out of the model.
+    const Section sec = m_arrSections[static_cast<size_t>(s)];
+    for (size_t i = 0; i < sec.keys.size(); ++i) {
+        std::string entry = sec.keys[i] + "=" + sec.values[i];
+        if (entry.find('%') != std::string::npos)
+            entry = ExpandValue(entry);
+        list.push_back(entry);
+    }
+}
+
+bool CIniModel::SetValue(const std::string& section, const std::string& key,
+                         const std::string& value, bool create)
+{
+    int s = FindSection(section);
+    if (s < 0) {
+        if (!create)
+            return false;
+        s = static_cast<int>(m_arrSectionNames.size());
+        m_arrSectionNames.push_back(section);
+        m_arrSections.emplace_back();
+        m_sectionIndex.emplace(section, s);
+    }
+    Section& sec = m_arrSections[static_cast<size_t>(s)];
+    int k = FindKey(s, key);
+    if (k < 0) {
+        if (!create)
+            return false;
+        sec.index.emplace(key, static_cast<int>(sec.keys.size()));
+        sec.keys.push_back(key);
+        sec.values.push_back(value);
+        return true;
+    }
+    if (!m_bSilentDuplicates) {
+        // Copied: the warning waits for the user before the value changes.
+        std::string oldValue = sec.values[static_cast<size_t>(k)];
+        m_host.WarnDuplicate(DuplicateEntryMessage(m_strFileName, section, key, oldValue, value));
+    }
+    m_arrSections[static_cast<size_t>(s)].values[static_cast<size_t>(k)] = value;
+    return true;
+}
+
+bool CIniModel::DeleteValue(const std::string& section, const std::string& key)
+{
+    int s = FindSection(section);
+    int k = FindKey(s, key);
+    if (k < 0)
+        return false;
+    Section& sec = m_arrSections[static_cast<size_t>(s)];
+    sec.keys.erase(sec.keys.begin() + k);
+    sec.values.erase(sec.values.begin() + k);
+    sec.index.erase(key);
+    for (auto& entry : sec.index)
+        if (entry.second > k)
+            --entry.second;
+    return true;
+}
+
+std::string CIniModel::ExpandValue(const std::string& textIn)
+{
+    std::string text = textIn;
+    if (text.find('%') != std::string::npos)
+        text = m_host.ExpandProcessEnvironment(text);
+
+    for (int substitutions = 0; substitutions < kMaxSubstitutions; ++substitutions) {
+        std::string::size_type first = text.find('%');
+        if (first == std::string::npos)
+            break;
+        std::string::size_type second = text.find('%', first + 1);
+        if (second == std::string::npos)
+            break;
+        if (text.size() > kMaxExpandedLength)
+            break;
+        std::string name = text.substr(first + 1, second - first - 1);
+        std::string v = m_host.GetEnvironmentValue(name);
+        if (v.find('"') != std::string::npos) {
+            std::string bare = WithoutQuotes(v);
+            if (m_host.IsExistingPath(bare))
+                v = bare;
+        }
+        if (v.find(' ') != std::string::npos && m_host.IsExistingPath(v)) {
+            std::string shortPath = m_host.GetShortPath(v);
+            if (!shortPath.empty())
+                v = shortPath;
+        }
+        text = text.substr(0, first) + v + text.substr(second + 1);
+    }
+    return text;
+}

@@ -1,0 +1,142 @@
+#include "config/Options.h"
+
+namespace {
+
+bool IsWhite(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CCommandLine::CCommandLine(const std::string& text)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    for (;;) {
+        while (i < n && IsWhite(text[i]))
+            ++i;
+        if (i >= n)
+            break;
+        if (text[i] == '"') {
+            size_t start = ++i;
+            size_t end = n;
+            for (size_t j = start; j < n; ++j) {
+                if (text[j] == '"' && (j + 1 == n || IsWhite(text[j + 1]))) {
+                    end = j;
+                    break;
+                }
+            }
+            m_arrTokens.push_back(text.substr(start, end - start));
+            // The closing quote and the byte after it are passed over.
+            i = end >= n ? n : end + 2;
+        } else {
+            size_t start = i;
+            while (i < n && !IsWhite(text[i]))
+                ++i;
+            m_arrTokens.push_back(text.substr(start, i - start));
+            if (i < n)
+                ++i;
+        }
+    }
+}
+
+std::string GetOption(const std::string& option, std::vector<std::string>& args,
+                      bool takesArgument)
+{
+    std::string result = "-2";
+    size_t i = 0;
+    while (i < args.size()) {
+        if (!EqualsNoCase(args[i], option)) {
+            ++i;
+            continue;
+        }
+        if (takesArgument) {
+            bool hasArgument = i + 1 < args.size();
+            result = hasArgument ? args[i + 1] : "-1";
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                       args.begin() + static_cast<std::ptrdiff_t>(i + (hasArgument ? 2 : 1)));
+        } else {
+            result = "0";
+            args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    return result;
+}
+
+bool ApplyOptions(std::vector<std::string>& args, CSetupSettings& s,
+                  const std::function<void(const std::string&)>& loadIni)
+{
+    if (args.empty())
+        return true;
+
+    auto present = [&args](const char* option) { return GetOption(option, args, false) == "0"; };
+    // Returns false when the option is there without its argument.
+    auto withArgument = [&args](const char* option, std::string& value, bool& given) {
+        std::string r = GetOption(option, args, true);
+        given = r != "-2" && r != "-1";
+        if (given)
+            value = r;
+        return r != "-1";
+    };
+
+    if (present("-u")) {
+        s.m_bUpdateEnvironment = true;
+        return true;
+    }
+    if (present("-stopmysql")) {
+        s.m_bStopMySQL = true;
+        return true;
+    }
+    if (present("-webstart"))
+        s.m_bWebStart = true;
+    if (present("-jrejws"))
+        s.m_bJreJws = true;
+    if (present("-h") || present("-help"))
+        return false;
+
+    std::string value;
+    bool given = false;
+    if (!withArgument("-ini", value, given))
+        return false;
+    if (given)
+        loadIni(value);
+
+    if (present("-q"))
+        s.m_bQuiet = true;
+    if (present("-d"))
+        s.m_bDebug = true;
+    if (present("-debugjex"))
+        s.m_bDebugJex = true;
+
+    if (!withArgument("-jvm", s.m_strJVMPath, given))
+        return false;
+    if (!withArgument("-msi", s.m_strMsiPackage, given))
+        return false;
+    if (given)
+        s.m_bMsiPackage = true;
+    if (!withArgument("-jar", s.m_strInstallerJar, given))
+        return false;
+    if (!withArgument("-cp", s.m_strClassPath, given))
+        return false;
+    if (!withArgument("-main", s.m_strMainClass, given))
+        return false;
+
+    return args.empty();
+}

@@ -1,0 +1,78 @@
+#include "config/Paths.h"
+
+namespace {
+
+void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
+{
+    std::string out;
+    out.reserve(s.size());
+    size_t pos = 0;
+    for (;;) {
+        size_t hit = s.find(from, pos);
+        if (hit == std::string::npos)
+            break;
+        out.append(s, pos, hit - pos);
+        out += to;
+        pos = hit + from.size();
+    }
+    out.append(s, pos, std::string::npos);
+    s.swap(out);
+}
+
+bool IsUnc(const std::string& s)
+{
+    return s.size() > 2 && s[0] == '\\' && s[1] == '\\' && s[2] != '\\';
+}
+
+// "\\server\share" of a network path.
+std::string UncRoot(const std::string& base)
+{
+    size_t server = base.find('\\', 2);
+    if (server == std::string::npos)
+        return base;
+    size_t share = base.find('\\', server + 1);
+    return share == std::string::npos ? base : base.substr(0, share);
+}
+
+}  // namespace
+
+std::string ResolvePath(std::string base, std::string path)
+{
+    std::string::size_type slash = path.find('/');
+    if (slash != std::string::npos && slash != 0)
+        ReplaceAll(path, "/", "\\");
+    if (base.empty() || path.empty())
+        return path;
+    if (base.back() != '\\')
+        base += '\\';
+    if (path.size() >= 2 && path[1] == ':')
+        return path;
+    // A network path is as absolute as one with a drive letter.
+    if (IsUnc(path))
+        return path;
+
+    const bool uncBase = IsUnc(base);
+    if (path[0] == '\\') {
+        path = (uncBase ? UncRoot(base) : base.substr(0, 2)) + path;
+    } else if (path.compare(0, 3, "..\\") == 0) {
+        std::string dir = base.substr(0, base.size() - 1);
+        while (path.compare(0, 3, "..\\") == 0) {
+            path.erase(0, 3);
+            std::string::size_type cut = dir.rfind('\\');
+            dir = cut == std::string::npos ? std::string() : dir.substr(0, cut);
+        }
+        path = dir + "\\" + path;
+    } else {
+        path = base + path;
+    }
+
+    // The two backslashes that open a network path are no doubled separator.
+    std::string lead;
+    if (uncBase && IsUnc(path)) {
+        lead = "\\";
+        path.erase(0, 1);
+    }
+    ReplaceAll(path, "\\.\\", "\\");
+    ReplaceAll(path, "\\\\", "\\");
+    return lead + path;
+}

@@ -1,0 +1,29 @@
+#include "config/Paths.h"
+
+#include <windows.h>
+
+#include <cctype>
+
+bool CreateDirectoryPath(const std::string& path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string drive = path.substr(0, 3);
+    for (char& c : drive)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    std::string rest = path.substr(3);
+    if (!rest.empty() && rest.back() == '.')
+        rest.pop_back();
+    if (rest.empty() || rest.back() != '\\')
+        rest += '\\';
+
+    // Every folder by its absolute path: the process's current drive and
+    // directory are never touched.
+    for (std::string::size_type slash = rest.find('\\', 1); slash != std::string::npos;
+         slash = rest.find('\\', slash + 1)) {
+        std::string folder = drive + rest.substr(0, slash);
+        if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() == ERROR_PATH_NOT_FOUND)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,171 @@
+#include "config/UserHives.h"
+
+#include "config/RegistryKey.h"
+#include "framework/Handles.h"
+
+#include <lmaccess.h>
+
+#include <cstdio>
+
+namespace {
+
+typedef DWORD(WINAPI* NetUserGetLocalGroupsFn)(LPCWSTR, LPCWSTR, DWORD, DWORD, LPBYTE*, DWORD,
+                                                LPDWORD, LPDWORD);
+typedef DWORD(WINAPI* NetApiBufferFreeFn)(LPVOID);
+
+// Frees what AllocateAndInitializeSid gave.
+class CSid {
+public:
+    CSid() = default;
+    ~CSid()
+    {
+        if (m_p)
+            FreeSid(m_p);
+    }
+    CSid(const CSid&) = delete;
+    CSid& operator=(const CSid&) = delete;
+    PSID* Out() { return &m_p; }
+    PSID Get() const { return m_p; }
+
+private:
+    PSID m_p = nullptr;
+};
+
+// A hive name read as a security identifier: "S-" revision, authority in
+// hexadecimal, up to eight sub-authorities. False when fewer than three
+// fields are there.
+bool ParseSid(const std::string& name, CSid& sid)
+{
+    unsigned revision = 0, authority = 0;
+    unsigned long sub[8] = {};
+    int fields = sscanf(name.c_str(), "S-%u-%x-%lu-%lu-%lu-%lu-%lu-%lu-%lu-%lu", &revision,
+                        &authority, &sub[0], &sub[1], &sub[2], &sub[3], &sub[4], &sub[5], &sub[6],
+                        &sub[7]);
+    if (fields < 3)
+        return false;
+    SID_IDENTIFIER_AUTHORITY id = {{0, 0, static_cast<BYTE>(authority >> 24),
+                                    static_cast<BYTE>(authority >> 16),
+                                    static_cast<BYTE>(authority >> 8),
+                                    static_cast<BYTE>(authority)}};
+    return AllocateAndInitializeSid(&id, static_cast<BYTE>(fields - 2), sub[0], sub[1], sub[2],
+                                    sub[3], sub[4], sub[5], sub[6], sub[7], sid.Out()) != 0;
+}
+
+}  // namespace
+
+std::string SystemDirectory()
+{
+    char buf[MAX_PATH + 1];
+    UINT n = GetSystemDirectoryA(buf, sizeof buf);
+    std::string dir = n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+    if (!dir.empty() && dir.back() != '\\')
+        dir += '\\';
+    return dir;
+}
+
+bool HasVolatileEnvironment(HKEY users, const std::string& hive)
+{
+    CRegistryKey key;
+    if (key.Open(users, hive + "\\Volatile Environment", KEY_READ) != ERROR_SUCCESS)
+        return false;
+    return RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+bool IsUserInAdministrators(const std::string& account)
+{
+    const std::string dir = SystemDirectory();
+    if (dir.empty())
+        return false;
+    CModule netapi(LoadLibraryA((dir + "netapi32.dll").c_str()));
+    if (!netapi.IsValid())
+        return false;
+    auto getGroups = reinterpret_cast<NetUserGetLocalGroupsFn>(
+        reinterpret_cast<void*>(GetProcAddress(netapi.Get(), "NetUserGetLocalGroups")));
+    auto bufferFree = reinterpret_cast<NetApiBufferFreeFn>(
+        reinterpret_cast<void*>(GetProcAddress(netapi.Get(), "NetApiBufferFree")));
+    if (!getGroups || !bufferFree)
+        return false;
+
+    int wideLength = MultiByteToWideChar(CP_ACP, 0, account.c_str(), -1, nullptr, 0);
+    if (wideLength <= 0)
+        return false;
+    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, account.c_str(), -1, &wide[0], wideLength);
+
+    LPBYTE buffer = nullptr;
+    DWORD read = 0, total = 0;
+    if (getGroups(nullptr, wide.c_str(), 0, LG_INCLUDE_INDIRECT, &buffer, MAX_PREFERRED_LENGTH,
+                  &read, &total) != 0) {
+        if (buffer)
+            bufferFree(buffer);
+        return false;
+    }
+
+    bool member = false;
+    SID_IDENTIFIER_AUTHORITY nt = {SECURITY_NT_AUTHORITY};
+    CSid administrators;
+    if (AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0,
+                                 0, 0, 0, 0, 0, administrators.Out())) {
+        const LOCALGROUP_USERS_INFO_0* groups = reinterpret_cast<LOCALGROUP_USERS_INFO_0*>(buffer);
+        for (DWORD i = 0; i < read; ++i) {
+            DWORD sidSize = 0, domainSize = 0;
+            SID_NAME_USE use;
+            LookupAccountNameW(nullptr, groups[i].lgrui0_name, nullptr, &sidSize, nullptr,
+                               &domainSize, &use);
+            if (sidSize == 0)
+                break;
+            std::vector<BYTE> sid(sidSize);
+            std::vector<wchar_t> domain(domainSize + 1);
+            if (!LookupAccountNameW(nullptr, groups[i].lgrui0_name, sid.data(), &sidSize,
+                                    domain.data(), &domainSize, &use))
+                break;
+            if (EqualSid(sid.data(), administrators.Get())) {
+                member = true;
+                break;
+            }
+        }
+    }
+    bufferFree(buffer);
+    return member;
+}
+
+bool ScanUserHives(std::vector<std::string>* hives)
+{
+    CRegistryKey users;
+    if (users.Open(HKEY_USERS, "", KEY_READ) != ERROR_SUCCESS)
+        return false;
+
+    bool result = false;
+    char name[MAX_PATH + 1];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = sizeof name;
+        if (RegEnumKeyExA(users.Get(), index, name, &length, nullptr, nullptr, nullptr,
+                          nullptr) != ERROR_SUCCESS)
+            break;
+        std::string hive(name, length);
+        if (lstrcmpiA(hive.c_str(), ".default") == 0 || hive.find("Classes") != std::string::npos)
+            continue;
+        if (hives)
+            hives->push_back(hive);
+
+        CSid sid;
+        if (!ParseSid(hive, sid))
+            continue;
+        char account[1024], domain[1024];
+        DWORD accountSize = sizeof account, domainSize = sizeof domain;
+        SID_NAME_USE use;
+        if (!LookupAccountSidA(nullptr, sid.Get(), account, &accountSize, domain, &domainSize,
+                               &use))
+            continue;
+        if (HasVolatileEnvironment(users.Get(), hive) &&
+            IsUserInAdministrators(std::string(domain) + "\\" + account))
+            result = true;
+    }
+    return result;
+}
+
+bool IsInteractiveUserAdmin()
+{
+    return ScanUserHives(nullptr);
+}
