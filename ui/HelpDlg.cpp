@@ -1,6 +1,99 @@
+#include "ui/HelpDlg.h"
+
 #include "app/SetupApp.h"
+#include "res/resource.h"
+#include "ui/HelpText.h"
+
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+CHelpDlg::CHelpDlg(HWND parent)
+    : CDialog(IDD_HELP, parent),
+      m_hIcon(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_MAINICON)))
+{
+}
+
+void CHelpDlg::DoDataExchange(CDataExchange& dx)
+{
+    CDialog::DoDataExchange(dx);
+    dx.Control(IDC_HELPTEXT, m_lblText);
+    dx.Text(IDC_HELPTEXT, m_strHelpText);
+}
+
+BOOL CHelpDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    if (HMENU menu = GetSystemMenu(m_hWnd, FALSE)) {
+        const std::string about = LoadResourceString(IDS_ABOUTBOX);
+        if (!about.empty()) {
+            AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
+        }
+    }
+
+    SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    SetWindowTextA(m_hWnd, m_strTitle.c_str());
+    m_lblText.SetFontName("Tahoma");
+    return TRUE;
+}
+
+LRESULT CHelpDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_SYSCOMMAND:
+        if (OnSysCommand(static_cast<UINT>(wParam), lParam))
+            return TRUE;
+        break;
+    case WM_PAINT:
+        if (OnPaint())
+            return TRUE;
+        break;
+    case WM_QUERYDRAGICON:
+        return reinterpret_cast<LRESULT>(OnQueryDragIcon());
+    default:
+        break;
+    }
+    return CDialog::WindowProc(msg, wParam, lParam);
+}
+
+bool CHelpDlg::OnSysCommand(UINT id, LPARAM)
+{
+    if ((id & 0xFFF0) != IDM_ABOUTBOX)
+        return false;
+    CAboutDlg about;
+    about.DoModal();
+    return true;
+}
+
+bool CHelpDlg::OnPaint()
+{
+    if (!IsIconic(m_hWnd))
+        return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hWnd, &ps);
+    SendMessageA(m_hWnd, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    const int cxIcon = GetSystemMetrics(SM_CXICON);
+    const int cyIcon = GetSystemMetrics(SM_CYICON);
+    RECT rect;
+    GetClientRect(m_hWnd, &rect);
+    const int x = (rect.right - rect.left - cxIcon + 1) / 2;
+    const int y = (rect.bottom - rect.top - cyIcon + 1) / 2;
+    DrawIcon(dc, x, y, m_hIcon);
+    EndPaint(m_hWnd, &ps);
+    return true;
+}
+
+HCURSOR CHelpDlg::OnQueryDragIcon()
+{
+    return static_cast<HCURSOR>(m_hIcon);
+}
 
 void CSetupApp::ShowHelpDialog()
 {
-    // Not built yet: the run ends without a dialog.
+    CHelpDlg dialog;
+    dialog.m_strHelpText = kHelpText;
+    dialog.m_strTitle = HelpDialogTitle(m_strName, m_strVersion, m_strExeName);
+    dialog.m_bAppMainWindow = true;
+    dialog.DoModal();
 }

@@ -1,0 +1,34 @@
+// The help dialog (the command-line options) and the About box that its
+// system menu opens.
+#pragma once
+
+#include "framework/Dialog.h"
+#include "ui/Label.h"
+
+#include <string>
+
+class CAboutDlg : public CDialog {
+public:
+    CAboutDlg();
+};
+
+class CHelpDlg : public CDialog {
+public:
+    explicit CHelpDlg(HWND parent = nullptr);
+
+    CLabel m_lblText;
+    std::string m_strHelpText;
+    std::string m_strTitle;
+    HICON m_hIcon;
+
+protected:
+    void DoDataExchange(CDataExchange& dx) override;
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // False hands the command to the default handling.
+    bool OnSysCommand(UINT id, LPARAM lParam);
+    // False when the default handling is to paint.
+    bool OnPaint();
+    HCURSOR OnQueryDragIcon();
+};
