@@ -3,6 +3,7 @@
 
 #include "config/Settings.h"
 #include "framework/WinApp.h"
+#include "probe/ProcessorInfo.h"
 
 #include <string>
 
@@ -23,6 +24,8 @@ public:
     std::string m_strOSName;
     bool m_bDirectXPresent = false;
     bool m_bRebootPending = false;
+    // Gathered when the application object is built, before the sequence runs.
+    CProcessorInfo m_processorInfo;
     // Created at the first step of a run, kept until the program ends.
     CJvmLocator* m_pRegistry = nullptr;
 

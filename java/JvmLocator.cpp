@@ -1,12 +1,197 @@
 #include "java/JvmLocator.h"
 
-bool CJvmLocator::IsDebugKeyDown() const
+#include "config/RegistryKey.h"
+#include "framework/Handles.h"
+#include "java/JavaRules.h"
+
+namespace {
+
+// A directory search finds the entry.
+bool EntryFound(const std::string& path)
 {
-    // Not built yet: the key chord is never seen.
-    return false;
+    WIN32_FIND_DATAA data;
+    CFindHandle search(FindFirstFileA(path.c_str(), &data));
+    return search.IsValid();
 }
 
-void CJvmLocator::AddCandidate(const std::string& /*identifier*/, const std::string& /*registryKey*/)
+std::string IfFound(const std::string& path)
 {
-    // Not built yet: the candidate is not kept.
+    return EntryFound(path) ? path : std::string();
+}
+
+bool KeyDown(int key)
+{
+    return (static_cast<unsigned short>(GetKeyState(key)) & 0xC000u) != 0;
+}
+
+// Reads a value of any type as text. A value longer than the usual 260
+// bytes is read whole rather than cut.
+bool QueryText(CRegistryKey& key, const std::string& valueName, std::string& text)
+{
+    std::vector<char> buf(260);
+    for (;;) {
+        DWORD size = static_cast<DWORD>(buf.size());
+        LONG rc = key.QueryValue(buf.data(), valueName.c_str(), &size);
+        if (rc == ERROR_MORE_DATA && size > buf.size()) {
+            buf.resize(size + 1);
+            continue;
+        }
+        if (rc != ERROR_SUCCESS)
+            return false;
+        // The stored data need not end in a zero.
+        std::string value(buf.data(), size < buf.size() ? size : buf.size());
+        std::string::size_type zero = value.find('\0');
+        if (zero != std::string::npos)
+            value.resize(zero);
+        text.swap(value);
+        return true;
+    }
+}
+
+}  // namespace
+
+bool CJvmLocator::IsDebugKeyDown() const
+{
+    return KeyDown('D') && KeyDown(VK_SHIFT) && KeyDown(VK_CONTROL);
+}
+
+void CJvmLocator::AddCandidate(const std::string& identifier, const std::string& registryKey)
+{
+    if (identifier.empty() || registryKey.empty())
+        return;
+    const std::string home = ReadRegistryString(registryKey, "JavaHome");
+    std::string java = IfFound(home + "\\bin\\java.exe");
+    std::string javaw = IfFound(home + "\\bin\\javaw.exe");
+    std::string jview = IfFound(home + "\\bin\\jview.exe");
+    if (java.empty() && javaw.empty() && jview.empty())
+        return;
+    m_arrIDs.push_back(identifier);
+    m_arrRegistryKeys.push_back(registryKey);
+    m_arrJavaExe.push_back(java);
+    m_arrJavawExe.push_back(javaw);
+    m_arrJviewExe.push_back(jview);
+}
+
+void CJvmLocator::SetPreferredID(const std::string& identifier)
+{
+    if (!identifier.empty())
+        m_strPreferredID = identifier;
+}
+
+std::string CJvmLocator::GetJavaExecutable(const std::string& name) const
+{
+    return FindExecutable(name, "java.exe");
+}
+
+std::string CJvmLocator::GetJavawExecutable(const std::string& name) const
+{
+    return FindExecutable(name, "javaw.exe");
+}
+
+std::string CJvmLocator::FindExecutable(const std::string& name, const std::string& kind) const
+{
+    const std::vector<std::string>* paths = nullptr;
+    if (kind == "java.exe")
+        paths = &m_arrJavaExe;
+    else if (kind == "javaw.exe")
+        paths = &m_arrJavawExe;
+    else if (kind == "jview.exe")
+        paths = &m_arrJviewExe;
+    if (!paths)
+        return std::string();
+    const int index = MatchCandidate(m_arrIDs, name, m_strPreferredID);
+    return index < 0 ? std::string() : (*paths)[static_cast<size_t>(index)];
+}
+
+int CJvmLocator::VersionFromText(const std::string& text)
+{
+    return ::VersionFromText(text);
+}
+
+int CJvmLocator::FindHighestVersion(const std::string& vendor, const std::string& type,
+                                    std::string& bestKey) const
+{
+    int highest = -1;
+    const std::string key = VendorKeyFor(vendor, type);
+    if (!key.empty())
+        ScanVendorKey(key, highest, bestKey);
+    return highest;
+}
+
+void CJvmLocator::ScanVendorKey(const std::string& key, int& highest, std::string& bestKey) const
+{
+    HKEY root = HKEY_LOCAL_MACHINE;
+    {
+        CRegistryKey test;
+        if (test.Open(HKEY_LOCAL_MACHINE, key, KEY_READ) != ERROR_SUCCESS) {
+            if (test.Open(HKEY_CURRENT_USER, key, KEY_READ) != ERROR_SUCCESS)
+                return;
+            root = HKEY_CURRENT_USER;
+        }
+    }
+    // What was found before a failure stands.
+    WalkRegTree(root, key, highest, bestKey);
+}
+
+bool CJvmLocator::WalkRegTree(HKEY root, const std::string& path, int& highest,
+                              std::string& bestKey) const
+{
+    // Read access is all the walk needs: a user who may not write to the
+    // vendor key still finds the installed machines.
+    CRegistryKey key;
+    if (key.Open(root, path, KEY_READ) != ERROR_SUCCESS)
+        return false;
+    DWORD subKeys = 0, longestName = 0;
+    if (RegQueryInfoKeyA(key.Get(), nullptr, nullptr, nullptr, &subKeys, &longestName, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return false;
+
+    const std::string home = ReadRegistryString(path, "JavaHome");
+    if (!home.empty()) {
+        const int version = ::VersionFromText(LastPathComponent(home));
+        if (version > highest) {
+            highest = version;
+            bestKey = path;
+        }
+    }
+
+    std::vector<char> name(longestName + 1);
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size());
+        LONG rc = RegEnumKeyExA(key.Get(), index, name.data(), &length, nullptr, nullptr, nullptr,
+                                nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            return true;
+        if (rc != ERROR_SUCCESS)
+            continue;
+        const std::string child(name.data(), length);
+        {
+            CRegistryKey probe;
+            if (probe.Open(key.Get(), child, KEY_READ) != ERROR_SUCCESS)
+                continue;
+        }
+        if (!WalkRegTree(root, path + "\\" + child, highest, bestKey))
+            return false;
+    }
+}
+
+std::string CJvmLocator::ReadRegistryString(const std::string& keyName, const std::string& valueName)
+{
+    CRegistryKey key;
+    bool machine = true;
+    if (key.Open(HKEY_LOCAL_MACHINE, keyName, KEY_READ) != ERROR_SUCCESS) {
+        if (key.Open(HKEY_CURRENT_USER, keyName, KEY_READ) != ERROR_SUCCESS)
+            return std::string();
+        machine = false;
+    }
+    std::string text;
+    if (QueryText(key, valueName, text))
+        return text;
+    if (machine) {
+        CRegistryKey user;
+        if (user.Open(HKEY_CURRENT_USER, keyName, KEY_READ) == ERROR_SUCCESS &&
+            QueryText(user, valueName, text))
+            return text;
+    }
+    return std::string();
 }

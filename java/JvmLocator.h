@@ -2,11 +2,15 @@
 // step of a run until the program ends.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
+#include <vector>
 
 class CJvmLocator {
 public:
     CJvmLocator() = default;
+    virtual ~CJvmLocator() = default;
     CJvmLocator(const CJvmLocator&) = delete;
     CJvmLocator& operator=(const CJvmLocator&) = delete;
 
@@ -14,6 +18,36 @@ public:
     bool IsDebugKeyDown() const;
 
     // Registers a Java virtual machine: its identifier and the registry key
-    // below which its JavaHome value is stored.
+    // below which its JavaHome value is stored. Kept only when its home holds
+    // at least one launcher.
     void AddCandidate(const std::string& identifier, const std::string& registryKey);
+    // An empty text leaves the preference as it was.
+    void SetPreferredID(const std::string& identifier);
+
+    // The launcher of the candidate named (or, for a name of one character or
+    // none, of the preferred one), else of the newest SUN candidate; possibly
+    // empty.
+    std::string GetJavaExecutable(const std::string& name) const;
+    std::string GetJavawExecutable(const std::string& name) const;
+    std::string FindExecutable(const std::string& name, const std::string& kind) const;
+
+    static int VersionFromText(const std::string& text);
+
+    // The highest version registered for a vendor and type (-1 for none) and
+    // the key that first held it; bestKey is left alone when nothing is found.
+    int FindHighestVersion(const std::string& vendor, const std::string& type,
+                           std::string& bestKey) const;
+    void ScanVendorKey(const std::string& key, int& highest, std::string& bestKey) const;
+    bool WalkRegTree(HKEY root, const std::string& path, int& highest, std::string& bestKey) const;
+
+    // A value under HKEY_LOCAL_MACHINE, else under HKEY_CURRENT_USER; empty
+    // when found nowhere.
+    static std::string ReadRegistryString(const std::string& key, const std::string& valueName);
+
+    std::string m_strPreferredID;
+    std::vector<std::string> m_arrIDs;
+    std::vector<std::string> m_arrRegistryKeys;
+    std::vector<std::string> m_arrJavaExe;
+    std::vector<std::string> m_arrJavawExe;
+    std::vector<std::string> m_arrJviewExe;
 };

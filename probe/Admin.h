@@ -1,4 +1,6 @@
 #pragma once
 
-// True when the process runs with the rights of the local Administrators group.
+// True when a security descriptor that admits only the local Administrators
+// group would grant this thread read access. The thread holds no
+// impersonation token afterwards, whatever the outcome.
 bool IsUserAdministrator();

@@ -1,15 +1,90 @@
-#include "app/SetupApp.h"
 #include "probe/WindowsVersion.h"
+
+#include "app/SetupApp.h"
+#include "probe/VersionRules.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// A string value, read without asking for write access and without a length
+// limit; false when the key or value is missing or is no string.
+bool QueryStringValue(HKEY root, const char* subKey, const char* name, std::string& value)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, subKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    bool ok = false;
+    std::vector<char> buf(256);
+    for (;;) {
+        DWORD type = 0;
+        DWORD size = static_cast<DWORD>(buf.size() - 1);
+        LONG rc = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &size);
+        if (rc == ERROR_MORE_DATA) {
+            buf.resize(size + 2);
+            continue;
+        }
+        if (rc == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+            buf[size] = '\0';  // the stored value need not be terminated
+            value = buf.data();
+            ok = true;
+        }
+        break;
+    }
+    RegCloseKey(key);
+    return ok;
+}
+
+// "VersionNumber" of the machine, else of the user; empty when neither has it.
+std::string ReadVersionNumber()
+{
+    const char key[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    std::string value;
+    if (QueryStringValue(HKEY_LOCAL_MACHINE, key, "VersionNumber", value) ||
+        QueryStringValue(HKEY_CURRENT_USER, key, "VersionNumber", value))
+        return value;
+    return std::string();
+}
+
+}  // namespace
 
 int CSetupApp::DetectWindowsVersion()
 {
-    // Not built yet: the version is unknown and has no name.
-    m_strOSName.clear();
-    return WV_UNKNOWN;
+    OSVERSIONINFOEXA info = {};
+    info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXA);
+    if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info))) {
+        info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+        if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info))) {
+            if (m_bDebug)
+                MessageBoxA(nullptr, "Error while detecting the operation system version.", "ERROR", MB_OK);
+            m_strOSName = "unknown";
+            return WV_UNKNOWN;
+        }
+    }
+
+    std::string versionNumber;
+    if (NeedsVersionNumber(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion)) {
+        versionNumber = ReadVersionNumber();
+        DebugBox("System Version from Registry", versionNumber);
+        char api[96];
+        std::snprintf(api, sizeof api, "System version from API: %d.%d.%d",
+                      static_cast<int>(info.dwMajorVersion), static_cast<int>(info.dwMinorVersion),
+                      static_cast<int>(info.dwBuildNumber & 0xFFFF));
+        DebugBox("System Version from API", api);
+    }
+
+    const WindowsVersionVerdict verdict = ClassifyWindowsVersion(
+        info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber, versionNumber);
+    if (verdict.setsName)
+        m_strOSName = verdict.name;
+    return verdict.id;
 }
 
-bool CSetupApp::IsWindowsVersionAllowed(const std::string& /*allowed*/)
+bool CSetupApp::IsWindowsVersionAllowed(const std::string& allowed)
 {
-    // Not built yet: every version is allowed.
-    return true;
+    if (allowed.empty())
+        return true;
+    const std::string list = NormaliseAllowedList(allowed);
+    return IsVersionInAllowedList(DetectWindowsVersion(), list);
 }

@@ -1,0 +1,119 @@
+// Decisions about Java virtual machines and the Java installer's command
+// line: version numbers, candidate matching, the failure text, the system
+// properties and the two command-line forms. Portable: no Windows headers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// --- Versions and identifiers ------------------------------------------------
+
+// The first three significant digits of a version found in any text (after an
+// optional leading "j2re"): 1.4.2_05 gives 142, 1.5 gives 150, 6 gives 600.
+// -1 when the text holds no digits or only zeros.
+int VersionFromText(const std::string& text);
+
+// 100 * major + 10 * minor + build, wrapping as 32-bit arithmetic does.
+int RequiredVersionNumber(int major, int minor, int build);
+
+// vendor + "_" + type + "_" + number, e.g. SUN_JRE_142.
+std::string CandidateIdentifier(const std::string& vendor, const std::string& type, int number);
+
+// The registry key (without root) walked for a vendor and type, compared
+// without case; empty for a vendor or type outside the known set.
+std::string VendorKeyFor(const std::string& vendor, const std::string& type);
+
+// The text after the last backslash (the whole text when there is none).
+std::string LastPathComponent(const std::string& path);
+
+// Which candidate a launcher lookup answers with: the first identifier equal
+// (without case) to the match text, else the SUN candidate with the highest
+// version. The match text is name when it has more than one character,
+// otherwise the preferred identifier. -1 when no candidate qualifies.
+int MatchCandidate(const std::vector<std::string>& identifiers, const std::string& name,
+                   const std::string& preferredID);
+
+// The message shown when no usable virtual machine exists. detected is the
+// highest version the registry walk found (-1 for none).
+std::string JvmNotFoundText(int detected, int major, int minor, int build, bool allowHigher);
+
+// --- System properties ---------------------------------------------------------
+
+struct DriveFacts {
+    std::string root;       // "C:\"
+    std::string kindWord;   // "harddisk", "network", ...
+    std::string label;
+    bool ready = false;
+    int64_t totalBytes = 0;
+    int64_t freeBytes = 0;
+};
+
+// Everything the property text is made of, gathered by the caller.
+struct SystemFacts {
+    std::string jvmOptions;
+    std::string jvmLocation;
+    std::string processorVendor;
+    int speedMHz = 0;
+    int memoryMB = 0;
+    std::string osName;
+    bool quiet = false;
+    bool debugJex = false;
+    bool debugLog = false;
+    std::vector<std::string> jvmProperties;  // name=value entries
+    bool installedJvm = false;
+    bool mergeConfigSet = false;
+    std::string mergeConfig;                 // the MERGECONFIG variable when set
+    std::vector<DriveFacts> drives;
+    std::string name;
+    std::string description;
+    std::string version;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    int colorDepth = 0;
+    std::string exeFile;
+    std::string destination;
+    bool administrator = false;
+};
+
+// A value in double quotes such that the Java launcher's argument splitting
+// gives back exactly the value: embedded quotes escaped, backslashes before a
+// quote (and before the closing quote) doubled. Other text is kept as is.
+std::string QuotedPropertyValue(const std::string& value);
+
+// " -D" + name + "=" + the quoted value.
+std::string PropertyItem(const std::string& name, const std::string& value);
+
+// The drive letters c to z of the list, lower case, joined by "|".
+std::string DriveLetters(const std::vector<DriveFacts>& drives);
+
+// JVMOptions followed by every property item, in the installer's order.
+std::string BuildSystemProperties(const SystemFacts& facts);
+
+// Every no-break space (0xA0) replaced by a blank.
+std::string ReplaceNoBreakSpaces(std::string text);
+
+// --- Command line ---------------------------------------------------------------
+
+// ProgramParameters trimmed at both ends and, when not empty, with one blank
+// in front.
+std::string ProgramParametersForm(const std::string& programParameters);
+
+// A path put in double quotes when it holds a blank or tab (and carries no
+// quotes of its own); otherwise unchanged.
+std::string QuotePathIfBlank(const std::string& path);
+
+// " " + properties + " -jar " + jar + parameters.
+std::string JarFormParameters(const std::string& properties, const std::string& jar,
+                              const std::string& parameters);
+// " -classpath " + class path + " " + properties + " " + main class + parameters.
+std::string ClassFormParameters(const std::string& classPath, const std::string& properties,
+                                const std::string& mainClass, const std::string& parameters);
+
+// The directory and pattern of a jar wildcard: the text before and after the
+// last backslash.
+void SplitWildcardPath(const std::string& path, std::string& directory, std::string& pattern);
+
+// The search text of FindFirstMatchingFile: the directory trimmed, a
+// backslash added when missing, then the pattern.
+std::string MatchingFileSearch(const std::string& directory, const std::string& pattern);

@@ -1,0 +1,137 @@
+#include "probe/SystemFacts.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+int ClampToInt(double value)
+{
+    return value >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(value);
+}
+
+}  // namespace
+
+int ClockMHzFromCycles(uint64_t cycles)
+{
+    const uint32_t tenthsOfMHz = static_cast<uint32_t>(cycles / 100000u);
+    return static_cast<int>(tenthsOfMHz / 10u);
+}
+
+int RoundSpeedMHz(int mhz)
+{
+    const double steps = std::ceil(mhz * 0.03);
+    return ClampToInt(std::ceil(steps * 33.333333333333336));
+}
+
+int MemoryMBFromStatusEx(uint64_t totalPhysBytes)
+{
+    const uint64_t mb = (totalPhysBytes >> 20) + 1;
+    return mb > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(mb);
+}
+
+int MemoryMBFromStatus(uint64_t totalPhysBytes)
+{
+    const double mb = static_cast<double>(totalPhysBytes) / 1048576.0;
+    return ClampToInt(32.0 * (std::floor(mb / 32.0) + 1.0));
+}
+
+std::string DriveKindWord(unsigned driveType)
+{
+    switch (driveType) {
+    case 3:  // fixed
+    case 6:  // RAM disk
+        return "harddisk";
+    case 4:
+        return "network";
+    case 2:  // removable
+    case 5:  // CD-ROM
+        return "removeable";
+    default:
+        return "unknown";
+    }
+}
+
+int64_t BytesToMB(int64_t bytes)
+{
+    return bytes / 1048576;
+}
+
+std::string DriveRootOfPath(const std::string& path)
+{
+    if (path.empty())
+        return std::string();
+    char letter = path[0];
+    if (letter >= 'a' && letter <= 'z')
+        letter = static_cast<char>(letter - 'a' + 'A');
+    return std::string(1, letter) + ":\\";
+}
+
+std::string DiskSpaceQueryPath(const std::string& path)
+{
+    if (path.size() == 1)
+        return path + ":\\";
+    if (path.size() > 2 && path.compare(0, 2, "\\\\") == 0 && path.back() != '\\')
+        return path + '\\';
+    return path;
+}
+
+bool IsDriveReadyAfterQuery(bool queryOk, unsigned long lastError)
+{
+    return queryOk || lastError != 21;  // ERROR_NOT_READY
+}
+
+std::string FileOSText(unsigned long fileOS)
+{
+    switch (fileOS) {
+    case 0x00000: return "Unknown OS";
+    case 0x10000: return "MS-DOS";
+    case 0x10001: return "16-bit windows running on MS-DOS";
+    case 0x10004: return "Win32 API running on MS-DOS";
+    case 0x20000: return "16-bit OS/2";
+    case 0x20002: return "16-bit Presentation manager running on 16-bit OS/2";
+    case 0x30000: return "32-bit OS/2";
+    case 0x40000: return "Windows NT";
+    case 0x40004: return "Win32 API on Windows NT";
+    default: return std::string();
+    }
+}
+
+std::string FileTypeText(unsigned long fileType, unsigned long fileSubtype)
+{
+    static const char* const drivers[] = {
+        "Unknown driver", "Printer driver", "Keyboard driver", "Language driver",
+        "Display driver", "Mouse driver",   "Network driver",  "System driver",
+        "Installable driver", "Sound driver",
+    };
+    static const char* const fonts[] = {"Unknown font", "Raster font", "Vector font",
+                                        "Truetype font"};
+    switch (fileType) {
+    case 0: return "Unknown type";
+    case 1: return "Application";
+    case 2: return "Dynamic link library";
+    case 3: return fileSubtype < 10 ? drivers[fileSubtype] : std::string();
+    case 4: return fileSubtype < 4 ? fonts[fileSubtype] : std::string();
+    case 5: return "Virtual device";
+    case 7: return "Static link library";
+    default: return std::string();
+    }
+}
+
+std::string FixedVersionText(unsigned long versionMS, unsigned long versionLS)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", static_cast<int>((versionMS >> 16) & 0xFFFF),
+                  static_cast<int>(versionMS & 0xFFFF), static_cast<int>((versionLS >> 16) & 0xFFFF),
+                  static_cast<int>(versionLS & 0xFFFF));
+    return buf;
+}
+
+std::string StringFileInfoQuery(unsigned long translation, const std::string& key)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04x%04x", static_cast<unsigned>(translation & 0xFFFF),
+                  static_cast<unsigned>((translation >> 16) & 0xFFFF));
+    return std::string("\\StringFileInfo\\") + buf + "\\" + key;
+}
