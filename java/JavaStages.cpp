@@ -1,11 +1,5 @@
 #include "app/SetupApp.h"
 
-bool CSetupApp::RunJreJwsMode()
-{
-    // Not built yet: the mode ends the run without doing anything.
-    return false;
-}
-
 void CSetupApp::SetPreferredJVM()
 {
     // Not built yet: no preference is handed to the locator.
