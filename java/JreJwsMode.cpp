@@ -57,9 +57,10 @@ HWND ShowProgressDialog(bool quiet)
         return nullptr;
     }
     HWND hwnd = dialog->GetSafeHwnd();
+    // The text first, so the window never shows the template's own.
+    SetDlgItemTextA(hwnd, IDC_PROGRESS_TEXT, "Installing Java Runtime Environment...");
     if (!quiet)
         ShowWindow(hwnd, SW_SHOW);
-    SetDlgItemTextA(hwnd, IDC_PROGRESS_TEXT, "Installing Java Runtime Environment...");
     return hwnd;
 }
 

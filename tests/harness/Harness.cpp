@@ -315,6 +315,11 @@ std::string BuildEnvironment(const std::vector<std::pair<std::string, std::strin
 
 }  // namespace
 
+void RemoveFolder(const std::string& dir)
+{
+    DeleteTree(dir);
+}
+
 std::string BinDir()
 {
     char buf[MAX_PATH * 4];
@@ -417,6 +422,17 @@ void Medium::AddFake(const std::string& rel, const std::vector<std::string>& sid
 
 RegistryStage::~RegistryStage()
 {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        HKEY h;
+        if (RegOpenKeyExA(it->root, it->key.c_str(), 0, KEY_SET_VALUE, &h) != ERROR_SUCCESS)
+            continue;
+        if (it->existed)
+            RegSetValueExA(h, it->name.c_str(), 0, it->type, it->data.data(),
+                           static_cast<DWORD>(it->data.size()));
+        else
+            RegDeleteValueA(h, it->name.c_str());
+        RegCloseKey(h);
+    }
     for (auto it = m_created.rbegin(); it != m_created.rend(); ++it)
         RegDeleteTreeA(it->first, it->second.c_str());
 }
@@ -445,9 +461,37 @@ void RegistryStage::Remember(HKEY root, const std::string& key)
     m_created.emplace_back(root, top);
 }
 
+void RegistryStage::RememberValue(HKEY root, const std::string& key, const std::string& name)
+{
+    HKEY h;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS)
+        return;  // a key made by the stage goes as a whole
+    SavedValue saved{root, key, name, false, REG_NONE, {}};
+    DWORD size = 0;
+    if (RegQueryValueExA(h, name.c_str(), nullptr, &saved.type, nullptr, &size) == ERROR_SUCCESS) {
+        saved.data.resize(size);
+        saved.existed = RegQueryValueExA(h, name.c_str(), nullptr, &saved.type,
+                                         saved.data.data(), &size) == ERROR_SUCCESS;
+        saved.data.resize(size);
+    }
+    RegCloseKey(h);
+    m_saved.push_back(saved);
+}
+
+void RegistryStage::DeleteValue(HKEY root, const std::string& key, const std::string& name)
+{
+    RememberValue(root, key, name);
+    HKEY h;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
+        RegDeleteValueA(h, name.c_str());
+        RegCloseKey(h);
+    }
+}
+
 void RegistryStage::SetString(HKEY root, const std::string& key, const std::string& name,
                               const std::string& value)
 {
+    RememberValue(root, key, name);
     Remember(root, key);
     HKEY h;
     if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr))
@@ -461,6 +505,7 @@ void RegistryStage::SetString(HKEY root, const std::string& key, const std::stri
 void RegistryStage::SetDword(HKEY root, const std::string& key, const std::string& name,
                              DWORD value)
 {
+    RememberValue(root, key, name);
     Remember(root, key);
     HKEY h;
     if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr))

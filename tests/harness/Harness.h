@@ -48,7 +48,12 @@ private:
     std::string m_exeName;
 };
 
-// Registry content for one test; everything written is removed again.
+// Deletes a folder (ending in a backslash) with everything in it, for files
+// a program under test leaves outside its medium.
+void RemoveFolder(const std::string& dir);
+
+// Registry content for one test; everything written is removed again, and
+// values changed or deleted in keys that existed before are restored.
 class RegistryStage {
 public:
     RegistryStage() = default;
@@ -62,10 +67,22 @@ public:
     void SetDword(HKEY root, const std::string& key, const std::string& name, DWORD value);
     // Removes the whole key now (and it stays removed afterwards).
     void DeleteKey(HKEY root, const std::string& key);
+    // Removes one value now; it is restored (or removed, when it was not
+    // there) at the end, also when the program under test wrote it.
+    void DeleteValue(HKEY root, const std::string& key, const std::string& name);
 
 private:
     void Remember(HKEY root, const std::string& key);
+    void RememberValue(HKEY root, const std::string& key, const std::string& name);
+    struct SavedValue {
+        HKEY root;
+        std::string key, name;
+        bool existed;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
     std::vector<std::pair<HKEY, std::string>> m_created;
+    std::vector<SavedValue> m_saved;
 };
 
 // A dialog or message box seen while the program ran.

@@ -8,6 +8,8 @@
 //   lifetime=MS       close the window after this time (default 30000)
 //   sleep=MS          sleep before ending
 //   exit=CODE         exit code (default 0)
+//   probe=PATH        log whether the file exists as this program runs, and
+//                     its content: event "probe present CONTENT" or "probe missing"
 // Log lines are "PID<tab>KEY<tab>VALUE"; values are %-escaped for %, CR, LF, tab.
 #include <windows.h>
 
@@ -171,6 +173,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                 WriteFile(f, "created by fake\r\n", 17, &w, nullptr);
                 CloseHandle(f);
             }
+        } else if (e.first == "probe") {
+            std::string content;
+            bool present = false;
+            if (FILE* f = std::fopen(e.second.c_str(), "rb")) {
+                present = true;
+                char buf[4096];
+                size_t got;
+                while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
+                    content.append(buf, got);
+                std::fclose(f);
+            }
+            Log("probe", present ? "present " + content : "missing");
         } else if (e.first == "exit") {
             exitCode = std::atoi(e.second.c_str());
         } else if (e.first == "sleep") {
