@@ -115,6 +115,15 @@ bool CIniFile::Read()
 
 bool CIniFile::Write()
 {
+    // A file that cannot be opened for writing is left alone, as a write in
+    // place would leave it (a replacing move could go over a read-only file).
+    if (GetFileAttributesA(m_strFileName.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        CHandle existing(CreateFileA(m_strFileName.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!existing.IsValid())
+            return false;
+    }
     const std::string text = WriteText();
     char temp[MAX_PATH + 16];
     if (!GetTempFileNameA(FolderOf(m_strFileName).c_str(), "ini", 0, temp))

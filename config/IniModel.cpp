@@ -1,5 +1,6 @@
 #include "config/IniModel.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -26,39 +27,35 @@ std::string WithoutQuotes(const std::string& s)
 
 }  // namespace
 
-std::vector<std::string> SplitIniLines(const std::string& bytes)
+void ForEachIniLine(const std::string& bytes, const std::function<void(const std::string&)>& onLine)
 {
     // What a text-mode stream hands over: CR LF becomes LF, Ctrl+Z ends it.
-    std::string text;
-    text.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
-        if (c == '\x1a')
-            break;
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            continue;
-        text += c;
-    }
-
-    std::vector<std::string> lines;
+    const size_t size = std::min(bytes.size(), bytes.find('\x1a'));
+    std::string line;
     size_t pos = 0;
-    while (pos < text.size()) {
-        std::string::size_type lf = text.find('\n', pos);
-        size_t end = lf == std::string::npos ? text.size() : lf;
+    while (pos < size) {
+        size_t lf = bytes.find('\n', pos);
+        if (lf == std::string::npos || lf > size)
+            lf = size;
+        size_t end = lf;
+        // Only a CR right before the LF goes; the last line has none.
+        const bool crlf = lf < size && end > pos && bytes[end - 1] == '\r';
+        if (crlf)
+            --end;
         // The 2048-byte buffer takes 2047 bytes; the rest comes as the next line.
-        for (size_t start = pos; start < end || start == pos; start += CIniModel::kMaxLine) {
-            std::string piece = text.substr(start, std::min(CIniModel::kMaxLine, end - start));
+        size_t start = pos;
+        do {
+            size_t n = std::min(CIniModel::kMaxLine, end - start);
+            line.assign(bytes, start, n);
             // The buffer is read as a C string.
-            std::string::size_type nul = piece.find('\0');
+            std::string::size_type nul = line.find('\0');
             if (nul != std::string::npos)
-                piece.erase(nul);
-            lines.push_back(piece);
-            if (end - start <= CIniModel::kMaxLine)
-                break;
-        }
-        pos = end + 1;
+                line.erase(nul);
+            onLine(line);
+            start += n;
+        } while (start < end);
+        pos = lf + 1;
     }
-    return lines;
 }
 
 IniLine ClassifyIniLine(const std::string& line)
@@ -129,13 +126,13 @@ CIniModel::CIniModel(const std::string& fileName, IIniHost& host)
 void CIniModel::ReadText(const std::string& bytes)
 {
     std::string section;
-    for (const std::string& line : SplitIniLines(bytes)) {
+    ForEachIniLine(bytes, [this, &section](const std::string& line) {
         IniLine l = ClassifyIniLine(line);
         if (l.kind == IniLine::Header)
             section = l.name;
         else if (l.kind == IniLine::Entry)
             SetValue(section, l.key, l.value, true);
-    }
+    });
 }
 
 std::string CIniModel::WriteText() const
@@ -164,9 +161,58 @@ int CIniModel::FindKey(int sectionIndex, const std::string& key) const
 {
     if (sectionIndex < 0 || static_cast<size_t>(sectionIndex) >= m_arrSections.size())
         return -1;
-    const Section& sec = m_arrSections[static_cast<size_t>(sectionIndex)];
-    auto it = sec.index.find(key);
-    return it == sec.index.end() ? -1 : it->second;
+    return m_arrSections[static_cast<size_t>(sectionIndex)].Find(key, std::hash<std::string>()(key));
+}
+
+int CIniModel::Section::Find(const std::string& key, size_t hash) const
+{
+    if (slots.empty())
+        return -1;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
+        if (slot.entry < 0)
+            return -1;
+        if (slot.hash == hash && keys[static_cast<size_t>(slot.entry)] == key)
+            return slot.entry;
+    }
+}
+
+void CIniModel::Section::Rebuild(size_t slotCount)
+{
+    slots.assign(slotCount, Slot{0, -1});
+    const size_t mask = slotCount - 1;
+    for (size_t e = 0; e < keys.size(); ++e) {
+        size_t i = hashes[e] & mask;
+        while (slots[i].entry >= 0)
+            i = (i + 1) & mask;
+        slots[i] = Slot{hashes[e], static_cast<int>(e)};
+    }
+}
+
+void CIniModel::Section::Add(const std::string& key, const std::string& value, size_t hash)
+{
+    keys.push_back(key);
+    values.push_back(value);
+    hashes.push_back(hash);
+    // At most half full, so probing stays short; the size is a power of two.
+    if (keys.size() * 2 > slots.size()) {
+        Rebuild(std::max<size_t>(16, slots.size() * 2));
+        return;
+    }
+    const size_t mask = slots.size() - 1;
+    size_t i = hash & mask;
+    while (slots[i].entry >= 0)
+        i = (i + 1) & mask;
+    slots[i] = Slot{hash, static_cast<int>(keys.size() - 1)};
+}
+
+void CIniModel::Section::Erase(int entry)
+{
+    keys.erase(keys.begin() + entry);
+    values.erase(values.begin() + entry);
+    hashes.erase(hashes.begin() + entry);
+    Rebuild(slots.size());
 }
 
 std::vector<std::pair<std::string, std::string>> CIniModel::RawEntries(int sectionIndex) const
@@ -224,13 +270,12 @@ bool CIniModel::SetValue(const std::string& section, const std::string& key,
         m_sectionIndex.emplace(section, s);
     }
     Section& sec = m_arrSections[static_cast<size_t>(s)];
-    int k = FindKey(s, key);
+    const size_t hash = std::hash<std::string>()(key);
+    int k = sec.Find(key, hash);
     if (k < 0) {
         if (!create)
             return false;
-        sec.index.emplace(key, static_cast<int>(sec.keys.size()));
-        sec.keys.push_back(key);
-        sec.values.push_back(value);
+        sec.Add(key, value, hash);
         return true;
     }
     if (!m_bSilentDuplicates) {
@@ -248,13 +293,7 @@ bool CIniModel::DeleteValue(const std::string& section, const std::string& key)
     int k = FindKey(s, key);
     if (k < 0)
         return false;
-    Section& sec = m_arrSections[static_cast<size_t>(s)];
-    sec.keys.erase(sec.keys.begin() + k);
-    sec.values.erase(sec.values.begin() + k);
-    sec.index.erase(key);
-    for (auto& entry : sec.index)
-        if (entry.second > k)
-            --entry.second;
+    m_arrSections[static_cast<size_t>(s)].Erase(k);
     return true;
 }
 

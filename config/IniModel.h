@@ -4,6 +4,7 @@
 // the registry and the environment to it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -72,11 +73,23 @@ protected:
     bool m_bHeaderForEmptySection = true;
 
 private:
+    // The entries of one section, with an index beside the ordered lists so
+    // a lookup does not scan them: open addressing over entry numbers, the
+    // key's hash kept per entry.
     struct Section {
         std::vector<std::string> keys;
         std::vector<std::string> values;
-        // key -> entry index, so a lookup does not scan the lists
-        std::unordered_map<std::string, int> index;
+        std::vector<size_t> hashes;
+        struct Slot {
+            size_t hash;
+            int entry;  // -1: free
+        };
+        std::vector<Slot> slots;
+
+        int Find(const std::string& key, size_t hash) const;
+        void Add(const std::string& key, const std::string& value, size_t hash);
+        void Erase(int entry);
+        void Rebuild(size_t slotCount);
     };
 
     IIniHost& m_host;
@@ -104,7 +117,8 @@ struct IniLine {
 };
 IniLine ClassifyIniLine(const std::string& line);
 
-// Splits a file's bytes into the lines a text-mode reader with a 2048-byte
-// buffer sees: CR LF becomes LF, Ctrl+Z ends the file, lines longer than
-// kMaxLine bytes are cut, a line ends at its first zero byte.
-std::vector<std::string> SplitIniLines(const std::string& bytes);
+// Hands each line of a file's bytes to onLine, as a text-mode reader with a
+// 2048-byte buffer sees them: CR LF becomes LF, Ctrl+Z ends the file, lines
+// longer than kMaxLine bytes are cut, a line ends at its first zero byte.
+void ForEachIniLine(const std::string& bytes,
+                    const std::function<void(const std::string&)>& onLine);

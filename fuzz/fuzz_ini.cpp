@@ -1,0 +1,46 @@
+// INI reading from arbitrary bytes, duplicates included, then writing the
+// model and reading it back: the second model must write the same text,
+// unless a written line is one the format cannot carry (longer than the
+// reader takes, or an entry "[k=v]" that reads as a header).
+#include "config/IniModel.h"
+
+#include <cstdlib>
+
+namespace {
+class Host : public IIniHost {
+    std::string ExpandProcessEnvironment(const std::string& t) override { return t; }
+    // Names that begin with R refer to themselves: the bound on expansion is hit.
+    std::string GetEnvironmentValue(const std::string& n) override
+    {
+        return !n.empty() && n[0] == 'R' ? "%" + n + "%x" : n.substr(0, 3);
+    }
+    bool IsExistingPath(const std::string& p) override { return p.size() % 2 == 0; }
+    std::string GetShortPath(const std::string& p) override { return p.substr(0, 8); }
+    void WarnDuplicate(const std::string&) override {}
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
+{
+    Host host;
+    CIniModel ini("f.ini", host);
+    ini.ReadText(std::string(reinterpret_cast<const char*>(data), size));
+    std::vector<std::string> list;
+    bool faithful = true;
+    for (const std::string& name : ini.SectionNames()) {
+        ini.GetSection(name, list);
+        (void)ini.GetInt(name, "");
+        for (const auto& e : ini.RawEntries(ini.FindSection(name))) {
+            faithful = faithful && name.size() + 2 <= CIniModel::kMaxLine &&
+                       e.first.size() + e.second.size() + 1 <= CIniModel::kMaxLine &&
+                       !(!e.first.empty() && e.first[0] == '[' && !e.second.empty() &&
+                         e.second.back() == ']');
+        }
+    }
+    const std::string text = ini.WriteText();
+    CIniModel again("f.ini", host);
+    again.ReadText(text);
+    if (faithful && again.WriteText() != text)
+        abort();
+    return 0;
+}

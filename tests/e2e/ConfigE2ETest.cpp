@@ -1,0 +1,233 @@
+// The INI file and the command line as a user meets them: warnings, debug
+// boxes, the single-task modes and the end as help.
+#include "tests/harness/Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+using namespace harness;
+
+namespace {
+
+std::vector<std::string> Captions(const RunResult& r)
+{
+    std::vector<std::string> out;
+    for (const auto& d : r.dialogs)
+        out.push_back(d.caption);
+    return out;
+}
+
+const Dialog* FindDialog(const RunResult& r, const std::string& caption)
+{
+    for (const auto& d : r.dialogs)
+        if (d.caption == caption)
+            return &d;
+    return nullptr;
+}
+
+// A top-level window of this process that notes every WM_SETTINGCHANGE.
+class BroadcastListener {
+public:
+    BroadcastListener()
+    {
+        m_thread = std::thread([this] { Run(); });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_ready.wait(lock, [this] { return m_started; });
+    }
+    ~BroadcastListener()
+    {
+        PostThreadMessageA(m_threadId, WM_QUIT, 0, 0);
+        m_thread.join();
+    }
+    std::vector<std::string> Received()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+    {
+        if (msg == WM_SETTINGCHANGE) {
+            auto* self = reinterpret_cast<BroadcastListener*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+            std::lock_guard<std::mutex> lock(self->m_mutex);
+            self->m_received.push_back(lp ? reinterpret_cast<const char*>(lp) : "(null)");
+            return 0;
+        }
+        return DefWindowProcA(hwnd, msg, wp, lp);
+    }
+    void Run()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "ConfigBroadcastListener";
+        RegisterClassA(&wc);
+        HWND hwnd = CreateWindowA(wc.lpszClassName, "listener", WS_OVERLAPPED, 0, 0, 10, 10,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists now
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_threadId = GetCurrentThreadId();
+            m_started = true;
+        }
+        m_ready.notify_all();
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+            DispatchMessageA(&msg);
+        DestroyWindow(hwnd);
+    }
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    bool m_started = false;
+    DWORD m_threadId = 0;
+    std::vector<std::string> m_received;
+};
+
+}  // namespace
+
+TEST(ConfigRun, DuplicateEntryWarnsAndTheLaterValueWins)
+{
+    Medium medium;
+    medium.WriteFile("setup.ini", "[Setup]\r\nQuiet=1\r\n[Java]\r\nClassPath=first\r\n"
+                                  "MainClass=Main\r\nClassPath=second\r\n");
+    RunOptions options;
+    options.args = "-d -q";
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    ASSERT_FALSE(r.dialogs.empty()) << r.Report();
+    const Dialog& warning = r.dialogs[0];
+    EXPECT_EQ("Warning: Duplicate Entry", warning.caption);
+    EXPECT_EQ("A duplicate entry was found in the configuration file:\n\n" + medium.Dir() +
+                  "setup.ini\n\n[Java]\n ClassPath=first\n\n[Java]\n ClassPath=second\n\n"
+                  "The second value found will be used. Please correct the\nconfiguration file "
+                  "for the next start. Press OK to continue.",
+              warning.text);
+    EXPECT_EQ(std::vector<std::string>{"OK"}, warning.buttons);
+    EXPECT_TRUE(warning.ownerless);
+
+    const Dialog* classPath = FindDialog(r, "ClassPath");
+    ASSERT_NE(nullptr, classPath) << r.Report();
+    EXPECT_EQ("second", classPath->text);
+}
+
+// The default file named again with -ini is read twice: its warning twice.
+TEST(ConfigRun, DefaultIniFileNamedAgain)
+{
+    Medium medium;
+    medium.WriteFile("setup.ini", "[Java]\r\nMainClass=a\r\nMainClass=b\r\n");
+    RunOptions options;
+    options.args = "-ini setup.ini";
+    RunResult r = RunMedium(medium, options);
+    EXPECT_EQ((std::vector<std::string>{"Warning: Duplicate Entry", "Warning: Duplicate Entry"}),
+              Captions(r))
+        << r.Report();
+}
+
+TEST(ConfigRun, SecondIniFileThenOptions)
+{
+    Medium medium;
+    medium.WriteFile("setup.ini", "[Java]\r\nClassPath=first\r\nMainClass=FirstMain\r\n");
+    // Debug 2 in the second file: its own debug boxes appear while it is read.
+    medium.WriteFile("other.ini", "[Setup]\r\nDebug=2\r\nCheckMSVCRTVersion=1\r\n"
+                                  "[Java]\r\nClassPath=second\r\nMainClass=SecondMain\r\n"
+                                  "[JVM]\r\nJRESelfExtractorParameters=/s /v\r\n");
+    RunOptions options;
+    options.args = "-cp cli -ini other.ini";
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ((std::vector<std::string>{"/s /v", "m_bCheckMSVCRTVersion is true", "Current Folder",
+                                        "Ini File", "ClassPath", "MainClass", "Windows Version"}),
+              Captions(r))
+        << r.Report();
+    if (r.dialogs.size() == 7) {
+        EXPECT_EQ("m_strJRESelfExtractorParameters", r.dialogs[0].text);
+        EXPECT_EQ("parseini", r.dialogs[1].text);
+        EXPECT_EQ(medium.Dir() + "setup.ini", r.dialogs[3].text);
+        EXPECT_EQ("cli", r.dialogs[4].text);
+        EXPECT_EQ("SecondMain", r.dialogs[5].text);
+    }
+}
+
+TEST(ConfigRun, IniFileWithoutKeysEmptiesTheDefaults)
+{
+    Medium medium;
+    medium.WriteFile("setup.ini", "[Setup]\r\nName=Demo\r\n");
+    RunOptions options;
+    options.args = "-d";
+    RunResult r = RunMedium(medium, options);
+    const Dialog* classPath = FindDialog(r, "ClassPath");
+    ASSERT_NE(nullptr, classPath) << r.Report();
+    EXPECT_EQ("", classPath->text);  // the default "." is replaced as well
+}
+
+TEST(ConfigRun, CommandLinesThatEndAsHelp)
+{
+    // The help dialog comes later; until then the run ends there without a
+    // window. -d shows that no later step ran.
+    for (const char* args : {"-d -jar", "-d -h", "-d -HELP -webstart", "-d unknown",
+                             "-d -jvm -q"}) {
+        Medium medium;
+        medium.AddFake("net.exe");
+        RunOptions options;
+        options.args = args;
+        RunResult r = RunMedium(medium, options);
+        EXPECT_FALSE(r.timedOut) << args;
+        EXPECT_EQ(0u, r.exitCode) << args;
+        EXPECT_TRUE(r.dialogs.empty()) << args << "\n" << r.Report();
+        EXPECT_TRUE(r.fakes.empty()) << args << "\n" << r.Report();
+    }
+}
+
+TEST(ConfigRun, EnvironmentBroadcastEndsTheRun)
+{
+    for (const char* args : {"-u -h", "-stopmysql -u -d"}) {
+        BroadcastListener listener;
+        Medium medium;
+        medium.AddFake("net.exe");
+        RunOptions options;
+        options.args = args;
+        RunResult r = RunMedium(medium, options);
+        EXPECT_FALSE(r.timedOut) << args;
+        EXPECT_TRUE(r.dialogs.empty()) << args << "\n" << r.Report();
+        EXPECT_TRUE(r.fakes.empty()) << args << "\n" << r.Report();
+        EXPECT_EQ(std::vector<std::string>{"Environment"}, listener.Received()) << args;
+    }
+}
+
+TEST(ConfigRun, StopMySqlStartsNetHidden)
+{
+    BroadcastListener listener;
+    Medium medium;
+    medium.AddFake("net.exe");
+    RunOptions options;
+    options.args = "-stopmysql -h";
+    RunResult r = RunMedium(medium, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    const FakeRun* net = r.Fake("net.exe");
+    ASSERT_NE(nullptr, net) << r.Report();
+    EXPECT_EQ((std::vector<std::string>{"stop", "mysql", "/Y"}),
+              std::vector<std::string>(net->argv.begin() + 1, net->argv.end()));
+    EXPECT_EQ(SW_HIDE, net->showWindow);
+    EXPECT_TRUE(listener.Received().empty());
+}
+
+// -msi acts only with administrator rights; without them the option is read
+// and the normal run goes on.
+TEST(ConfigRun, MsiPackageWithoutAdministratorRightsRunsTheNormalSetup)
+{
+    Medium medium;
+    medium.AddFake("msiexec.exe");
+    RunOptions options;
+    options.args = "-msi pkg.msi -d";
+    RunResult r = RunMedium(medium, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(nullptr, r.Fake("msiexec.exe")) << r.Report();
+    EXPECT_NE(nullptr, FindDialog(r, "ClassPath")) << r.Report();
+}
