@@ -1,5 +1,5 @@
 # Set-up commands. `make test` and `make demo` install what is missing first.
-.PHONY: deps build test demo clean
+.PHONY: deps build test demo screenshots clean
 
 WINE_PREFIX := $(CURDIR)/build/win64/wineprefix
 WINE_SESSION := scripts/wine-session $(WINE_PREFIX)
@@ -24,6 +24,14 @@ demo: deps
 	cmake --preset win64
 	cmake --build --preset win64 --target setup fakeprog e2erun
 	$(WINE_SESSION) scripts/demo.sh build/win64/bin examples/medium
+
+# Pictures of every dialog, in build/win64/screenshots (not part of test).
+screenshots: deps
+	@command -v convert >/dev/null || { [ "$$(id -u)" -eq 0 ] && apt-get install -y -q imagemagick; } || \
+		{ echo "screenshots: needs imagemagick (convert)" >&2; exit 1; }
+	cmake --preset win64
+	cmake --build --preset win64 --target dialogshot
+	$(WINE_SESSION) scripts/screenshots.sh build/win64/bin build/win64/screenshots
 
 clean:
 	rm -rf build

@@ -168,8 +168,7 @@ TEST(ConfigRun, IniFileWithoutKeysEmptiesTheDefaults)
 
 TEST(ConfigRun, CommandLinesThatEndAsHelp)
 {
-    // The help dialog comes later; until then the run ends there without a
-    // window. -d shows that no later step ran.
+    // The help dialog is the only window: -d shows that no later step ran.
     for (const char* args : {"-d -jar", "-d -h", "-d -HELP -webstart", "-d unknown",
                              "-d -jvm -q"}) {
         Medium medium;
@@ -179,7 +178,7 @@ TEST(ConfigRun, CommandLinesThatEndAsHelp)
         RunResult r = RunMedium(medium, options);
         EXPECT_FALSE(r.timedOut) << args;
         EXPECT_EQ(0u, r.exitCode) << args;
-        EXPECT_TRUE(r.dialogs.empty()) << args << "\n" << r.Report();
+        EXPECT_EQ(std::vector<std::string>{"setup"}, Captions(r)) << args << "\n" << r.Report();
         EXPECT_TRUE(r.fakes.empty()) << args << "\n" << r.Report();
     }
 }

@@ -110,6 +110,10 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM lp)
     if (!IsWindowVisible(child))
         return TRUE;
     std::string cls = Lower(ClassName(child));
+    // A picture's "text" is its resource name, nothing a user reads.
+    const LONG type = GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK;
+    if (cls == "static" && (type == SS_ICON || type == SS_BITMAP || type == SS_ENHMETAFILE))
+        return TRUE;
     std::string text = WindowText(child);
     if (GetDlgCtrlID(child) == 0xFFFF && cls == "static") {
         info->messageText = text;
@@ -251,6 +255,21 @@ private:
                 if (r.action == "close") {
                     PostMessageA(hwnd, WM_CLOSE, 0, 0);
                     d.answer = "closed";
+                    return;
+                }
+                if (r.action == "escape") {
+                    // Keys go to the focused control; the dialog's loop turns Escape into Cancel.
+                    GUITHREADINFO info = {};
+                    info.cbSize = sizeof info;
+                    GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info);
+                    PostMessageA(info.hwndFocus ? info.hwndFocus : hwnd, WM_KEYDOWN, VK_ESCAPE,
+                                 0x00010001);
+                    d.answer = "pressed Escape";
+                    return;
+                }
+                if (r.action == "syscommand") {
+                    PostMessageA(hwnd, WM_SYSCOMMAND, std::stoul(r.press, nullptr, 0), 0);
+                    d.answer = "chose system command " + r.press;
                     return;
                 }
                 if (Press(hwnd, r.press)) {

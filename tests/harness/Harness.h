@@ -97,7 +97,9 @@ struct Dialog {
 
 // How the driver answers a dialog whose caption contains `caption`
 // (empty matches every dialog): press the button with text `press`,
-// or with action "close" (WM_CLOSE) or "leave" (let it be).
+// or with action "close" (WM_CLOSE), "leave" (let it be), "escape" (the
+// Escape key) or "syscommand" (the system-menu command whose number is
+// `press`; the dialog stays and is answered as usual after two seconds).
 struct Rule {
     std::string caption;
     std::string press;
