@@ -159,9 +159,10 @@ bool CSetupApp::RunSetup()
         return false;
 
     std::string javaExecutable;
-    if (!SelectJavaVM(javaExecutable))
+    bool installedJvm = false;
+    if (!SelectJavaVM(javaExecutable, installedJvm))
         return false;
-    StartJavaInstaller(javaExecutable, screenWidth, screenHeight, colorDepth);
+    StartJavaInstaller(javaExecutable, installedJvm, screenWidth, screenHeight, colorDepth);
 
     StopWatcherThread();
     if (m_bRebootPending)

@@ -8,6 +8,7 @@
 #include <string>
 
 class CJvmLocator;
+class CSystemInfo;
 
 class CSetupApp : public CWinApp, public CSetupSettings {
 public:
@@ -65,11 +66,22 @@ public:
     bool IsWindowsVersionAllowed(const std::string& allowed);
     void SetPreferredJVM();
     bool InstallCRuntime();
-    bool SelectJavaVM(std::string& javaExecutable);
-    void StartJavaInstaller(const std::string& javaExecutable, int screenWidth, int screenHeight,
-                            int colorDepth);
+    // The Java launcher (short form) and whether it belongs to an installed
+    // virtual machine; false after telling the user that none is usable.
+    bool SelectJavaVM(std::string& javaExecutable, bool& installedJvm);
+    void StartJavaInstaller(const std::string& javaExecutable, bool installedJvm, int screenWidth,
+                            int screenHeight, int colorDepth);
+    // The Java installer's system properties, JVMOptions first.
+    std::string BuildSystemProperties(CSystemInfo& system, bool installedJvm, int screenWidth,
+                                      int screenHeight, int colorDepth);
+
+    // The text control of the progress dialog while the delivered runtime
+    // extracts itself; null otherwise.
+    HWND m_hProgressText = nullptr;
 
 private:
+    void ShowJvmNotFound();
+    void RunSelfExtractor(const std::string& extractor);
     void BroadcastEnvironmentChange();
     void StopMySQL();
     void InstallMsiPackage();
@@ -79,6 +91,10 @@ extern CSetupApp theApp;
 
 // The current directory of the process, without a length limit.
 std::string GetCurrentDirectoryString();
+
+// The full path of the first file (not folder) in directory matching the
+// pattern; empty when none does.
+std::string FindFirstMatchingFile(const std::string& directory, const std::string& pattern);
 
 // The system's text for an error code.
 std::string SystemErrorText(DWORD error);

@@ -1,18 +1,222 @@
 #include "app/SetupApp.h"
 
+#include "config/Paths.h"
+#include "framework/Handles.h"
+#include "java/JavaRules.h"
+#include "java/JvmLocator.h"
+#include "probe/Admin.h"
+#include "probe/SystemFacts.h"
+#include "probe/SystemInfo.h"
+#include "process/WindowWatcher.h"
+#include "res/resource.h"
+
+#include <cstdlib>
+
 void CSetupApp::SetPreferredJVM()
 {
-    // Not built yet: no preference is handed to the locator.
+    const std::string preferred = CandidateIdentifier(
+        m_strRequiredVendor, m_strRequiredType,
+        RequiredVersionNumber(m_nRequiredMajorVersion, m_nRequiredMinorVersion,
+                              m_nRequiredBuildVersion));
+    m_pRegistry->SetPreferredID(preferred);
+    DebugBox("Preferred JVM Version", preferred);
 }
 
-bool CSetupApp::SelectJavaVM(std::string& /*javaExecutable*/)
+std::string FindFirstMatchingFile(const std::string& directory, const std::string& pattern)
 {
-    // Not built yet: no virtual machine is chosen, so the run ends here.
-    return false;
+    WIN32_FIND_DATAA data;
+    CFindHandle search(FindFirstFileA(MatchingFileSearch(directory, pattern).c_str(), &data));
+    if (!search.IsValid())
+        return std::string();
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            return directory + "\\" + data.cFileName;
+    } while (FindNextFileA(search.Get(), &data));
+    return std::string();
 }
 
-void CSetupApp::StartJavaInstaller(const std::string& /*javaExecutable*/, int /*screenWidth*/,
-                                   int /*screenHeight*/, int /*colorDepth*/)
+void CSetupApp::RunSelfExtractor(const std::string& extractor)
 {
-    // Not built yet: nothing is started.
+    // The template's own text is all the dialog shows; it has no procedure
+    // of its own. Shown in quiet mode too.
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS),
+                                     nullptr, nullptr, 0);
+    if (dialog) {
+        ShowWindow(dialog, SW_SHOW);
+        UpdateWindow(dialog);
+        m_hProgressText = GetDlgItem(dialog, IDC_PROGRESS_TEXT);
+    }
+    StartCommand(extractor, " " + m_strJRESelfExtractorParameters, true, false);
+    if (dialog) {
+        ShowWindow(dialog, SW_HIDE);
+        DestroyWindow(dialog);
+    }
+    m_hProgressText = nullptr;
+}
+
+void CSetupApp::ShowJvmNotFound()
+{
+    std::string bestKey;
+    const int detected = m_pRegistry->FindHighestVersion(m_strRequiredVendor, m_strRequiredType,
+                                                         bestKey);
+    const std::string text =
+        JvmNotFoundText(detected, m_nRequiredMajorVersion, m_nRequiredMinorVersion,
+                        m_nRequiredBuildVersion, m_bAllowHigherVersions);
+    MessageBoxA(nullptr, text.c_str(), "Java(TM) Virtual Machine not found", MB_OK);
+}
+
+bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
+{
+    // The setup jar: a wildcard takes the first file the search returns.
+    m_strInstallerJar = ResolvePath(m_strCurrentDir, m_strInstallerJar);
+    if (m_strInstallerJar.find('*') != std::string::npos) {
+        std::string directory, pattern;
+        SplitWildcardPath(m_strInstallerJar, directory, pattern);
+        m_strInstallerJar = FindFirstMatchingFile(directory, pattern);
+    }
+    m_strInstallerJar = GetShortPath(m_strInstallerJar);
+    DebugBox("Setup Jar File", m_strInstallerJar);
+
+    // The delivered home; a missing one may be unpacked by the medium's
+    // self-extracting runtime.
+    m_strJVMPath = ResolvePath(m_strCurrentDir, m_strJVMPath);
+    DebugBox("Setup JVM Location", m_strJVMPath);
+    const DWORD attributes = GetFileAttributesA(m_strJVMPath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DebugBox("msg", "not valid jre dir!");
+        const std::string extractor = m_strCurrentDir + "jre.exe";
+        if (FileExists(extractor)) {
+            DebugBox("starting command", extractor);
+            RunSelfExtractor(extractor);
+        }
+    }
+
+    // Either debug mode wants the console launcher.
+    const bool console = m_bDebug || m_bDebugLog;
+    const std::string wanted = console ? "\\bin\\java.exe" : "\\bin\\javaw.exe";
+    auto wantedOf = [this, console](const std::string& id) {
+        return console ? m_pRegistry->GetJavaExecutable(id) : m_pRegistry->GetJavawExecutable(id);
+    };
+
+    std::string executable;
+    installedJvm = false;
+    if (m_bUseInstalledJVM) {
+        const int required = RequiredVersionNumber(m_nRequiredMajorVersion, m_nRequiredMinorVersion,
+                                                   m_nRequiredBuildVersion);
+        const std::string preferred =
+            CandidateIdentifier(m_strRequiredVendor, m_strRequiredType, required);
+        executable = wantedOf(preferred);
+        if (!FileFound(executable))
+            executable = m_pRegistry->GetJavaExecutable(preferred);
+        if (!FileFound(executable) && m_bAllowHigherVersions) {
+            std::string bestKey;
+            const int highest =
+                m_pRegistry->FindHighestVersion(m_strRequiredVendor, m_strRequiredType, bestKey);
+            // The required version itself was looked for above.
+            if (highest > required) {
+                const std::string id =
+                    CandidateIdentifier(m_strRequiredVendor, m_strRequiredType, highest);
+                m_pRegistry->AddCandidate(id, bestKey);
+                executable = wantedOf(id);
+                if (!FileFound(executable))
+                    executable = m_pRegistry->GetJavaExecutable(id);
+            }
+        }
+    }
+
+    if (FileFound(executable)) {
+        installedJvm = true;
+    } else {
+        executable = m_strJVMPath + wanted;
+        if (!FileFound(executable))
+            executable = m_strJVMPath + "\\bin\\java.exe";
+        if (!FileFound(executable)) {
+            ShowJvmNotFound();
+            return false;
+        }
+    }
+
+    javaExecutable = GetShortPath(executable);
+    DebugBox("Path to the Java Executable", javaExecutable);
+    return true;
+}
+
+std::string CSetupApp::BuildSystemProperties(CSystemInfo& system, bool installedJvm,
+                                             int screenWidth, int screenHeight, int colorDepth)
+{
+    SystemFacts facts;
+    facts.jvmOptions = m_strJVMOptions;
+    facts.jvmLocation = m_strJVMPath;
+    facts.processorVendor = m_processorInfo.GetVendor();
+    facts.speedMHz = m_processorInfo.GetSpeedMHz();
+    facts.memoryMB = system.GetTotalMemoryMB();
+    facts.osName = m_strOSName;
+    facts.quiet = m_bQuiet;
+    facts.debugJex = m_bDebugJex;
+    facts.debugLog = m_bDebugLog;
+    facts.jvmProperties = m_arrJVMProperties;
+    facts.installedJvm = installedJvm;
+    if (const char* merge = std::getenv("MERGECONFIG")) {
+        facts.mergeConfigSet = true;
+        facts.mergeConfig = merge;
+    }
+    for (int i = 0; i < system.GetDriveCount(); ++i) {
+        DriveFacts drive;
+        drive.root = system.GetDriveRoot(i);
+        drive.kindWord = DriveKindWord(system.GetDriveTypeOf(drive.root));
+        drive.label = system.GetVolumeLabel(drive.root);
+        drive.ready = system.IsDriveReady(drive.root);
+        drive.totalBytes = system.GetDriveTotalBytes(i);
+        drive.freeBytes = system.GetDriveFreeBytes(i);
+        facts.drives.push_back(drive);
+    }
+    DebugBox("Drives", DriveLetters(facts.drives));
+    facts.name = m_strName;
+    facts.description = m_strDescription;
+    facts.version = m_strVersion;
+    facts.screenWidth = screenWidth;
+    facts.screenHeight = screenHeight;
+    facts.colorDepth = colorDepth;
+    facts.exeFile = m_strExeFile;
+    facts.destination = m_strDestination;
+    DebugBox("Admin check", "");
+    facts.administrator = IsUserAdministrator();
+    return ::BuildSystemProperties(facts);
+}
+
+void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool installedJvm,
+                                   int screenWidth, int screenHeight, int colorDepth)
+{
+    const std::string vendor = m_processorInfo.GetVendor();
+    const std::string speed = std::to_string(m_processorInfo.GetSpeedMHz());
+    DebugBox("Processor Information", vendor);
+    DebugBox("Processor Information", speed);
+    CSystemInfo system;
+    DebugBox("Memory Information", std::to_string(system.GetTotalMemoryMB()));
+    // Asking for a label fills the drive list.
+    system.GetVolumeLabel("C");
+
+    std::string properties =
+        BuildSystemProperties(system, installedJvm, screenWidth, screenHeight, colorDepth);
+    DebugBox("System Properties passed to the JVM", properties);
+    properties = ReplaceNoBreakSpaces(properties);
+
+    // Stopped by the sequence once the installer has been started (or has
+    // ended, when it is awaited).
+    StartWatcherThread();
+
+    m_strProgramParameters = ProgramParametersForm(m_strProgramParameters);
+    const bool wait = !m_bExitImmediately;
+    if (FileFound(m_strInstallerJar)) {
+        DebugBox("JVM START", "Starting JVM with valid jar file: " + m_strInstallerJar);
+        StartCommand(javaExecutable,
+                     JarFormParameters(properties, m_strInstallerJar, m_strProgramParameters),
+                     wait, false);
+    } else {
+        DebugBox("JVM START", "Starting JVM with class: " + m_strMainClass);
+        StartCommand(javaExecutable,
+                     ClassFormParameters(m_strClassPath, properties, m_strMainClass,
+                                         m_strProgramParameters),
+                     wait, false);
+    }
 }

@@ -10,6 +10,9 @@
 //   exit=CODE         exit code (default 0)
 //   probe=PATH        log whether the file exists as this program runs, and
 //                     its content: event "probe present CONTENT" or "probe missing"
+//   mkdir=PATH        create this folder (relative to the current directory)
+//   copy=FROM|TO      copy a file, e.g. a fake with its sidecar to where a
+//                     self-extractor would unpack it
 // Log lines are "PID<tab>KEY<tab>VALUE"; values are %-escaped for %, CR, LF, tab.
 #include <windows.h>
 
@@ -185,6 +188,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                 std::fclose(f);
             }
             Log("probe", present ? "present " + content : "missing");
+        } else if (e.first == "mkdir") {
+            CreateDirectoryA(e.second.c_str(), nullptr);
+        } else if (e.first == "copy") {
+            auto p = Split(e.second, '|');
+            if (p.size() == 2)
+                CopyFileA(p[0].c_str(), p[1].c_str(), FALSE);
         } else if (e.first == "exit") {
             exitCode = std::atoi(e.second.c_str());
         } else if (e.first == "sleep") {
