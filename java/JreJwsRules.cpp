@@ -48,8 +48,6 @@ std::string DeliveredJreCommandLine(const std::string& setupDir, const std::stri
            " ADDLOCAL=ALL IEXPLORER=1 NETSCAPE6=1 MOZILLA=1 REBOOT=Suppress JAVAUPDATE=0\"";
 }
 
-const char* const kDefaultWebStartPlayerURL = "http://www.example.com/webstart/";
-
 std::string EscapePropertyValue(const std::string& value)
 {
     std::string out;

@@ -33,7 +33,7 @@ std::string DeliveredJreCommandLine(const std::string& setupDir, const std::stri
 // ---- Web Start configuration
 
 // The remote address of the application manager when the INI file names none.
-extern const char* const kDefaultWebStartPlayerURL;
+inline constexpr char kDefaultWebStartPlayerURL[] = "http://www.example.com/webstart/";
 
 // A value for a properties file: "\" doubled first, then ":" as "\:".
 std::string EscapePropertyValue(const std::string& value);
