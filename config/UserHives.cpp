@@ -1,11 +1,12 @@
 #include "config/UserHives.h"
 
 #include "config/RegistryKey.h"
+#include "config/SidText.h"
 #include "framework/Handles.h"
 
 #include <lmaccess.h>
 
-#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -36,32 +37,38 @@ private:
 // fields are there.
 bool ParseSid(const std::string& name, CSid& sid)
 {
-    unsigned revision = 0, authority = 0;
-    unsigned long sub[8] = {};
-    int fields = sscanf(name.c_str(), "S-%u-%x-%lu-%lu-%lu-%lu-%lu-%lu-%lu-%lu", &revision,
-                        &authority, &sub[0], &sub[1], &sub[2], &sub[3], &sub[4], &sub[5], &sub[6],
-                        &sub[7]);
-    if (fields < 3)
+    const SidFields f = ParseSidFields(name);
+    if (f.count < 3)
         return false;
-    SID_IDENTIFIER_AUTHORITY id = {{0, 0, static_cast<BYTE>(authority >> 24),
-                                    static_cast<BYTE>(authority >> 16),
-                                    static_cast<BYTE>(authority >> 8),
-                                    static_cast<BYTE>(authority)}};
-    return AllocateAndInitializeSid(&id, static_cast<BYTE>(fields - 2), sub[0], sub[1], sub[2],
-                                    sub[3], sub[4], sub[5], sub[6], sub[7], sid.Out()) != 0;
+    SID_IDENTIFIER_AUTHORITY id = {{0, 0, static_cast<BYTE>(f.authority >> 24),
+                                    static_cast<BYTE>(f.authority >> 16),
+                                    static_cast<BYTE>(f.authority >> 8),
+                                    static_cast<BYTE>(f.authority)}};
+    return AllocateAndInitializeSid(&id, static_cast<BYTE>(f.count - 2), f.sub[0], f.sub[1],
+                                    f.sub[2], f.sub[3], f.sub[4], f.sub[5], f.sub[6], f.sub[7],
+                                    sid.Out()) != 0;
+}
+
+// The system directory with a trailing backslash: netapi32.dll is loaded from
+// there and nowhere else (a setup often runs from a downloads folder).
+std::string SystemDirectory()
+{
+    std::vector<char> buf(MAX_PATH + 1);
+    for (;;) {
+        UINT n = GetSystemDirectoryA(buf.data(), static_cast<UINT>(buf.size()));
+        if (n == 0)
+            return std::string();
+        if (n < buf.size()) {
+            std::string dir(buf.data(), n);
+            if (dir.back() != '\\')
+                dir += '\\';
+            return dir;
+        }
+        buf.resize(n + 1);
+    }
 }
 
 }  // namespace
-
-std::string SystemDirectory()
-{
-    char buf[MAX_PATH + 1];
-    UINT n = GetSystemDirectoryA(buf, sizeof buf);
-    std::string dir = n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
-    if (!dir.empty() && dir.back() != '\\')
-        dir += '\\';
-    return dir;
-}
 
 bool HasVolatileEnvironment(HKEY users, const std::string& hive)
 {
@@ -90,12 +97,13 @@ bool IsUserInAdministrators(const std::string& account)
     int wideLength = MultiByteToWideChar(CP_ACP, 0, account.c_str(), -1, nullptr, 0);
     if (wideLength <= 0)
         return false;
-    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, account.c_str(), -1, &wide[0], wideLength);
+    // A plain buffer: the library's wide string class alone weighs 35 KB.
+    std::vector<wchar_t> wide(static_cast<size_t>(wideLength), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, account.c_str(), -1, wide.data(), wideLength);
 
     LPBYTE buffer = nullptr;
     DWORD read = 0, total = 0;
-    if (getGroups(nullptr, wide.c_str(), 0, LG_INCLUDE_INDIRECT, &buffer, MAX_PREFERRED_LENGTH,
+    if (getGroups(nullptr, wide.data(), 0, LG_INCLUDE_INDIRECT, &buffer, MAX_PREFERRED_LENGTH,
                   &read, &total) != 0) {
         if (buffer)
             bufferFree(buffer);

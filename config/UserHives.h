@@ -24,7 +24,3 @@ bool IsUserInAdministrators(const std::string& account);
 
 // ScanUserHives without a list.
 bool IsInteractiveUserAdmin();
-
-// The system directory with a trailing backslash; libraries loaded at run
-// time come from there and nowhere else.
-std::string SystemDirectory();

@@ -1,7 +1,8 @@
 // INI reading from arbitrary bytes, duplicates included, then writing the
 // model and reading it back: the second model must write the same text,
 // unless a written line is one the format cannot carry (longer than the
-// reader takes, or an entry "[k=v]" that reads as a header).
+// reader takes, an entry "[k=v]" that reads as a header, or a key that begins
+// with a comment sign, from a line with blanks before it).
 #include "config/IniModel.h"
 
 #include <cstdlib>
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
             faithful = faithful && name.size() + 2 <= CIniModel::kMaxLine &&
                        e.first.size() + e.second.size() + 1 <= CIniModel::kMaxLine &&
                        !(!e.first.empty() && e.first[0] == '[' && !e.second.empty() &&
-                         e.second.back() == ']');
+                         e.second.back() == ']') &&
+                       !(!e.first.empty() && (e.first[0] == '#' || e.first[0] == '\''));
         }
     }
     const std::string text = ini.WriteText();

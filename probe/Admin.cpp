@@ -2,9 +2,18 @@
 
 #include <windows.h>
 
-#include <cstdio>
+#include <string>
 
 namespace {
+
+// A line on the standard output, which a windowed program normally lacks.
+void WriteStandardOutput(const std::string& line)
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD written = 0;
+    if (out && out != INVALID_HANDLE_VALUE)
+        WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
 
 // Frees what LocalAlloc gave, on every path.
 class CLocalMemory {
@@ -59,7 +68,8 @@ bool AccessCheckAsAdministrators(HANDLE token)
                                 &status))
                     answer = status != FALSE;
                 else
-                    std::printf("AccessCheck() failed with error %lu\n", GetLastError());
+                    WriteStandardOutput("AccessCheck() failed with error " +
+                                        std::to_string(GetLastError()) + "\n");
             }
         }
     }

@@ -2,13 +2,43 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 namespace {
 
 int ClampToInt(double value)
 {
     return value >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(value);
+}
+
+// atoi's reading without its undefined overflow: leading white space, a
+// sign, digits; a figure beyond the int range is capped.
+int LeadingInteger(const std::string& text)
+{
+    std::string::size_type i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value <= INT_MAX)
+            value = value * 10 + (text[i] - '0');
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// The text after its first dot; the whole text when it has none.
+std::string AfterFirstDot(const std::string& text)
+{
+    const std::string::size_type dot = text.find('.');
+    return dot == std::string::npos ? text : text.substr(dot + 1);
 }
 
 }  // namespace
@@ -121,17 +151,44 @@ std::string FileTypeText(unsigned long fileType, unsigned long fileSubtype)
 
 std::string FixedVersionText(unsigned long versionMS, unsigned long versionLS)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d.%d.%d.%d", static_cast<int>((versionMS >> 16) & 0xFFFF),
-                  static_cast<int>(versionMS & 0xFFFF), static_cast<int>((versionLS >> 16) & 0xFFFF),
-                  static_cast<int>(versionLS & 0xFFFF));
-    return buf;
+    return std::to_string((versionMS >> 16) & 0xFFFF) + "." + std::to_string(versionMS & 0xFFFF) +
+           "." + std::to_string((versionLS >> 16) & 0xFFFF) + "." +
+           std::to_string(versionLS & 0xFFFF);
 }
+
+namespace {
+
+// Four lower-case hex digits.
+std::string Hex4(unsigned long value)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out(4, '0');
+    for (int i = 3; i >= 0; --i, value >>= 4)
+        out[static_cast<size_t>(i)] = digits[value & 0xF];
+    return out;
+}
+
+}  // namespace
 
 std::string StringFileInfoQuery(unsigned long translation, const std::string& key)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04x%04x", static_cast<unsigned>(translation & 0xFFFF),
-                  static_cast<unsigned>((translation >> 16) & 0xFFFF));
-    return std::string("\\StringFileInfo\\") + buf + "\\" + key;
+    return std::string("\\StringFileInfo\\") + Hex4(translation & 0xFFFF) +
+           Hex4((translation >> 16) & 0xFFFF) + "\\" + key;
+}
+
+CRuntimeVersion ParseCRuntimeVersion(const std::string& fileVersion)
+{
+    CRuntimeVersion v;
+    std::string rest = fileVersion;
+    v.major = LeadingInteger(rest);
+    rest = AfterFirstDot(rest);
+    v.minor = LeadingInteger(rest);
+    rest = AfterFirstDot(rest);
+    v.build = LeadingInteger(rest);
+    return v;
+}
+
+bool IsCRuntimeVersionRecent(const CRuntimeVersion& v)
+{
+    return v.major > 6 || (v.major == 6 && v.minor != 0) || (v.major == 6 && v.minor == 0 && v.build >= 8797);
 }

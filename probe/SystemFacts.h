@@ -55,3 +55,18 @@ std::string FixedVersionText(unsigned long versionMS, unsigned long versionLS);
 // "\StringFileInfo\llllcccc\key" for a translation entry (language in the
 // low word, code page in the high word).
 std::string StringFileInfoQuery(unsigned long translation, const std::string& key);
+
+// --- C runtime library ------------------------------------------------------
+
+// The three leading numbers of a FileVersion text such as "6.10.8924.0", each
+// read as the C library's atoi reads it (0 without digits). A text without a
+// dot gives its one number three times.
+struct CRuntimeVersion {
+    int major = 0;
+    int minor = 0;
+    int build = 0;
+};
+CRuntimeVersion ParseCRuntimeVersion(const std::string& fileVersion);
+
+// True for 6.0.8797 and later: the oldest C runtime the installers work with.
+bool IsCRuntimeVersionRecent(const CRuntimeVersion& version);

@@ -3,7 +3,7 @@
 #include "app/SetupApp.h"
 #include "probe/VersionRules.h"
 
-#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,11 +67,10 @@ int CSetupApp::DetectWindowsVersion()
     if (NeedsVersionNumber(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion)) {
         versionNumber = ReadVersionNumber();
         DebugBox("System Version from Registry", versionNumber);
-        char api[96];
-        std::snprintf(api, sizeof api, "System version from API: %d.%d.%d",
-                      static_cast<int>(info.dwMajorVersion), static_cast<int>(info.dwMinorVersion),
-                      static_cast<int>(info.dwBuildNumber & 0xFFFF));
-        DebugBox("System Version from API", api);
+        DebugBox("System Version from API",
+                 "System version from API: " + std::to_string(info.dwMajorVersion) + "." +
+                     std::to_string(info.dwMinorVersion) + "." +
+                     std::to_string(info.dwBuildNumber & 0xFFFF));
     }
 
     const WindowsVersionVerdict verdict = ClassifyWindowsVersion(

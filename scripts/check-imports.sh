@@ -6,8 +6,9 @@ objdump=$1
 exe=$2
 
 allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl32.dll version.dll setupapi.dll msvcrt.dll"
-# Functions that older Windows versions (the first 95 release, NT 4.0) lack (netapi32 and ws2_32 are
-# refused above as whole libraries: they are loaded at run time).
+# Functions that older Windows versions lack (the first 95 release has no
+# GetDiskFreeSpaceEx; netapi32 and ws2_32 are refused above as whole
+# libraries: they are loaded at run time).
 forbidden_funcs="GlobalMemoryStatusEx GetDiskFreeSpaceExA"
 
 dump=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
@@ -141,11 +142,14 @@ TEST(ConfigRun, SecondIniFileThenOptions)
     options.args = "-cp cli -ini other.ini";
     RunResult r = RunMedium(medium, options);
     ASSERT_FALSE(r.timedOut) << r.Report();
+    // The Java selection follows with boxes of its own; these come first.
+    std::vector<std::string> captions = Captions(r);
+    captions.resize(std::min<size_t>(captions.size(), 7));
     EXPECT_EQ((std::vector<std::string>{"/s /v", "m_bCheckMSVCRTVersion is true", "Current Folder",
                                         "Ini File", "ClassPath", "MainClass", "Windows Version"}),
-              Captions(r))
+              captions)
         << r.Report();
-    if (r.dialogs.size() == 7) {
+    if (r.dialogs.size() >= 7) {
         EXPECT_EQ("m_strJRESelfExtractorParameters", r.dialogs[0].text);
         EXPECT_EQ("parseini", r.dialogs[1].text);
         EXPECT_EQ(medium.Dir() + "setup.ini", r.dialogs[3].text);
@@ -217,16 +221,33 @@ TEST(ConfigRun, StopMySqlStartsNetHidden)
     EXPECT_TRUE(listener.Received().empty());
 }
 
-// -msi acts only with administrator rights; without them the option is read
-// and the normal run goes on.
-TEST(ConfigRun, MsiPackageWithoutAdministratorRightsRunsTheNormalSetup)
+// -msi acts only with administrator rights, which the Wine user has: the
+// package is installed quietly and awaited, and nothing else happens (-d
+// would show the debug boxes of a normal run).
+TEST(ConfigRun, MsiPackageIsInstalledAndAwaited)
 {
     Medium medium;
-    medium.AddFake("msiexec.exe");
+    medium.AddFake("msiexec.exe", {"sleep=1500"});
+    medium.AddFake("net.exe");
     RunOptions options;
     options.args = "-msi pkg.msi -d";
+    options.settleMs = 0;  // what setup.exe did not wait for is cut off
     RunResult r = RunMedium(medium, options);
     EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(nullptr, r.Fake("msiexec.exe")) << r.Report();
-    EXPECT_NE(nullptr, FindDialog(r, "ClassPath")) << r.Report();
+    EXPECT_EQ(0u, r.exitCode);
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    const FakeRun* msi = r.Fake("msiexec.exe");
+    if (!msi) {
+        // Known difference: for a name with the extension of one of its own
+        // programs, Wine starts the program of its system folder before it
+        // searches the folder of setup.exe, as Windows does first. (A load
+        // order override does not change that.)
+        EXPECT_TRUE(r.fakes.empty()) << r.Report();
+        GTEST_SKIP() << "Wine started its own msiexec.exe; the command line is not observable";
+    }
+    EXPECT_EQ((std::vector<std::string>{"/i", "pkg.msi", "/q"}),
+              std::vector<std::string>(msi->argv.begin() + 1, msi->argv.end()));
+    EXPECT_EQ(SW_SHOWNORMAL, msi->showWindow);
+    EXPECT_NE(msi->events.end(), std::find(msi->events.begin(), msi->events.end(), "exit 0"))
+        << r.Report();
 }

@@ -63,13 +63,24 @@ TEST(Harness, FakeWindowRecordsTheMessagesItReceives)
     EXPECT_NE(ev.end(), std::find(ev.begin(), ev.end(), "exit 0")) << r.Report();
 }
 
-TEST(SetupRun, NoIniFileAndNoOptionsEndsWithoutAnyWindow)
+namespace {
+
+// An empty medium has no Java: the run goes through to the choice of the
+// launcher and ends there with this one box.
+bool OnlyNoJavaBox(const RunResult& r)
+{
+    return r.dialogs.size() == 1 && r.dialogs[0].caption == "Java(TM) Virtual Machine not found";
+}
+
+}  // namespace
+
+TEST(SetupRun, NoIniFileAndNoOptionsEndsAtTheChoiceOfJava)
 {
     Medium medium;
     RunResult r = RunMedium(medium);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(0u, r.exitCode);
-    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    EXPECT_TRUE(OnlyNoJavaBox(r)) << r.Report();
     EXPECT_TRUE(r.fakes.empty()) << r.Report();
 }
 
@@ -80,7 +91,7 @@ TEST(SetupRun, ModuleNameWithoutExtension)
     RunResult r = RunMedium(medium);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(0u, r.exitCode) << r.Report();
-    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    EXPECT_TRUE(OnlyNoJavaBox(r)) << r.Report();
 }
 
 TEST(SetupRun, UnreadableIniFile)
@@ -89,5 +100,5 @@ TEST(SetupRun, UnreadableIniFile)
     CreateDirectoryA(medium.Path("setup.ini").c_str(), nullptr);  // a folder of that name
     RunResult r = RunMedium(medium);
     EXPECT_EQ(0u, r.exitCode) << r.Report();
-    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    EXPECT_TRUE(OnlyNoJavaBox(r)) << r.Report();
 }

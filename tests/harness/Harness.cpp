@@ -445,64 +445,62 @@ RegistryStage::~RegistryStage()
         HKEY h;
         if (RegOpenKeyExA(it->root, it->key.c_str(), 0, KEY_SET_VALUE, &h) != ERROR_SUCCESS)
             continue;
+        const char* name = it->name.empty() ? nullptr : it->name.c_str();
         if (it->existed)
-            RegSetValueExA(h, it->name.c_str(), 0, it->type, it->data.data(),
-                           static_cast<DWORD>(it->data.size()));
+            RegSetValueExA(h, name, 0, it->type, it->data.data(), static_cast<DWORD>(it->data.size()));
         else
-            RegDeleteValueA(h, it->name.c_str());
+            RegDeleteValueA(h, name);
         RegCloseKey(h);
     }
     for (auto it = m_created.rbegin(); it != m_created.rend(); ++it)
         RegDeleteTreeA(it->first, it->second.c_str());
 }
 
-void RegistryStage::Remember(HKEY root, const std::string& key)
+void RegistryStage::Remember(HKEY root, const std::string& key, const std::string& name)
 {
-    // Remember the topmost key that did not exist before, once.
+    // A key that exists already: keep the value's former content.
+    HKEY h;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
+        SavedValue saved{root, key, name, false, 0, {}};
+        DWORD size = 0;
+        const char* value = name.empty() ? nullptr : name.c_str();
+        if (RegQueryValueExA(h, value, nullptr, &saved.type, nullptr, &size) == ERROR_SUCCESS) {
+            saved.data.resize(size);
+            saved.existed = RegQueryValueExA(h, value, nullptr, &saved.type, saved.data.data(),
+                                             &size) == ERROR_SUCCESS;
+        }
+        RegCloseKey(h);
+        for (const auto& c : m_created)
+            if (c.first == root && (key == c.second || key.rfind(c.second + "\\", 0) == 0))
+                return;  // inside a key this stage created: deleted with it
+        m_saved.push_back(saved);
+        return;
+    }
+    // Otherwise remember the topmost key that did not exist before.
     std::string top = key;
     for (;;) {
         std::string::size_type slash = top.rfind('\\');
         if (slash == std::string::npos)
             break;
         std::string parent = top.substr(0, slash);
-        HKEY h;
         if (RegOpenKeyExA(root, parent.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
             RegCloseKey(h);
             break;
         }
         top = parent;
     }
-    HKEY h;
-    if (RegOpenKeyExA(root, top.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
-        RegCloseKey(h);
-        return;  // existed already: values written there stay (tests use their own keys)
-    }
     m_created.emplace_back(root, top);
-}
-
-void RegistryStage::RememberValue(HKEY root, const std::string& key, const std::string& name)
-{
-    HKEY h;
-    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS)
-        return;  // a key made by the stage goes as a whole
-    SavedValue saved{root, key, name, false, REG_NONE, {}};
-    DWORD size = 0;
-    if (RegQueryValueExA(h, name.c_str(), nullptr, &saved.type, nullptr, &size) == ERROR_SUCCESS) {
-        saved.data.resize(size);
-        saved.existed = RegQueryValueExA(h, name.c_str(), nullptr, &saved.type,
-                                         saved.data.data(), &size) == ERROR_SUCCESS;
-        saved.data.resize(size);
-    }
-    RegCloseKey(h);
-    m_saved.push_back(saved);
 }
 
 void RegistryStage::DeleteValue(HKEY root, const std::string& key, const std::string& name)
 {
-    RememberValue(root, key, name);
     HKEY h;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_SET_VALUE, &h) != ERROR_SUCCESS)
+        return;  // nothing to remove, and no key of ours to remember
+    RegCloseKey(h);
+    Remember(root, key, name);
     if (RegOpenKeyExA(root, key.c_str(), 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
-        RegDeleteValueA(h, name.c_str());
+        RegDeleteValueA(h, name.empty() ? nullptr : name.c_str());
         RegCloseKey(h);
     }
 }
@@ -510,8 +508,7 @@ void RegistryStage::DeleteValue(HKEY root, const std::string& key, const std::st
 void RegistryStage::SetString(HKEY root, const std::string& key, const std::string& name,
                               const std::string& value)
 {
-    RememberValue(root, key, name);
-    Remember(root, key);
+    Remember(root, key, name);
     HKEY h;
     if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr))
         throw std::runtime_error(std::string("cannot create ") + RootName(root) + "\\" + key);
@@ -524,8 +521,7 @@ void RegistryStage::SetString(HKEY root, const std::string& key, const std::stri
 void RegistryStage::SetDword(HKEY root, const std::string& key, const std::string& name,
                              DWORD value)
 {
-    RememberValue(root, key, name);
-    Remember(root, key);
+    Remember(root, key, name);
     HKEY h;
     if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr))
         throw std::runtime_error(std::string("cannot create ") + RootName(root) + "\\" + key);
@@ -645,6 +641,8 @@ std::vector<FakeRun> ReadFakeLog(const std::string& path)
             r.startFlags = static_cast<DWORD>(std::stoul(value));
         else if (key == "showwindow")
             r.showWindow = std::stoi(value);
+        else if (key == "title")
+            r.startTitle = value;
         else if (key == "env")
             r.env.push_back(value);
         else if (key != "started")

@@ -52,8 +52,9 @@ private:
 // a program under test leaves outside its medium.
 void RemoveFolder(const std::string& dir);
 
-// Registry content for one test; everything written is removed again, and
-// values changed or deleted in keys that existed before are restored.
+// Registry content for one test; everything written is removed again: keys
+// it created are deleted, values it wrote into keys that existed already get
+// their former content back (or are deleted when they did not exist).
 class RegistryStage {
 public:
     RegistryStage() = default;
@@ -67,13 +68,12 @@ public:
     void SetDword(HKEY root, const std::string& key, const std::string& name, DWORD value);
     // Removes the whole key now (and it stays removed afterwards).
     void DeleteKey(HKEY root, const std::string& key);
-    // Removes one value now; it is restored (or removed, when it was not
-    // there) at the end, also when the program under test wrote it.
+    // Removes one value of an existing key now; its former content comes
+    // back at the end (or it is removed again, also when the program under
+    // test wrote it meanwhile).
     void DeleteValue(HKEY root, const std::string& key, const std::string& name);
 
 private:
-    void Remember(HKEY root, const std::string& key);
-    void RememberValue(HKEY root, const std::string& key, const std::string& name);
     struct SavedValue {
         HKEY root;
         std::string key, name;
@@ -81,6 +81,7 @@ private:
         DWORD type;
         std::vector<BYTE> data;
     };
+    void Remember(HKEY root, const std::string& key, const std::string& name);
     std::vector<std::pair<HKEY, std::string>> m_created;
     std::vector<SavedValue> m_saved;
 };
@@ -115,6 +116,7 @@ struct FakeRun {
     std::string cwd;
     DWORD startFlags = 0;      // STARTUPINFO dwFlags
     int showWindow = -1;       // STARTUPINFO wShowWindow
+    std::string startTitle;    // STARTUPINFO lpTitle (a console's title)
     std::vector<std::string> env;     // NAME=VALUE
     std::vector<std::string> events;  // messages that reached its window
 

@@ -156,6 +156,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     GetStartupInfoA(&si);
     Log("startflags", std::to_string(si.dwFlags));
     Log("showwindow", std::to_string(si.wShowWindow));
+    Log("title", si.lpTitle ? si.lpTitle : "");
     if (char* env = GetEnvironmentStringsA()) {
         for (const char* p = env; *p; p += std::strlen(p) + 1)
             Log("env", p);

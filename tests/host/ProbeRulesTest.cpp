@@ -273,3 +273,33 @@ TEST(VersionResourceFacts, VersionTextAndQueryPaths)
     EXPECT_EQ("\\StringFileInfo\\040904b0\\CompanyName", StringFileInfoQuery(0x04B00409, "CompanyName"));
     EXPECT_EQ("\\StringFileInfo\\000004e4\\FileVersion", StringFileInfoQuery(0x04E40000, "FileVersion"));
 }
+
+TEST(CRuntimeVersion, ParsedAsLeadingNumbersAndComparedWith6_0_8797)
+{
+    const struct {
+        const char* text;
+        int major, minor, build;
+        bool recent;
+    } cases[] = {
+        {"6.0.8797.0", 6, 0, 8797, true},
+        {"6.0.8796.0", 6, 0, 8796, false},
+        {"6.1.0.0", 6, 1, 0, true},
+        {"6.00.8337.0", 6, 0, 8337, false},
+        {"7.0.2600.0 (xpclient.010817-1148)", 7, 0, 2600, true},
+        {"5.9.9999", 5, 9, 9999, false},
+        {"6", 6, 6, 6, true},           // no dot: the one number three times
+        {"6.0", 6, 0, 0, false},        // "0" cut after no dot stays "0"
+        {"", 0, 0, 0, false},
+        {"v6.1.0", 0, 1, 0, false},     // no leading digits
+        {" 6.0. 9000", 6, 0, 9000, true},
+        {"-6.-1.8797", -6, -1, 8797, false},
+        {"99999999999.0.0", INT_MAX, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        const CRuntimeVersion v = ParseCRuntimeVersion(c.text);
+        EXPECT_EQ(c.major, v.major) << c.text;
+        EXPECT_EQ(c.minor, v.minor) << c.text;
+        EXPECT_EQ(c.build, v.build) << c.text;
+        EXPECT_EQ(c.recent, IsCRuntimeVersionRecent(v)) << c.text;
+    }
+}

@@ -65,12 +65,67 @@ TEST(ProcessorInfo, TakesVendorAndClockFromTheRegistry)
     EXPECT_EQ(RoundSpeedMHz(static_cast<int>(mhz)), info.GetSpeedMHz());
 }
 
-TEST(ProcessorInfo, MeasuresTheClockWithTheTimeStampCounter)
+namespace {
+
+// The processor's registry values changed for one test and put back after it.
+class ProcessorValues {
+public:
+    ProcessorValues()
+    {
+        m_ok = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Hardware\\Description\\System\\CentralProcessor\\0", 0,
+                             KEY_QUERY_VALUE | KEY_SET_VALUE, &m_key) == ERROR_SUCCESS;
+        if (!m_ok)
+            return;
+        m_vendor.resize(256);
+        DWORD size = static_cast<DWORD>(m_vendor.size());
+        RegQueryValueExA(m_key, "VendorIdentifier", nullptr, nullptr, reinterpret_cast<BYTE*>(&m_vendor[0]), &size);
+        m_vendor.resize(size);
+        size = sizeof m_mhz;
+        RegQueryValueExA(m_key, "~MHz", nullptr, nullptr, reinterpret_cast<BYTE*>(&m_mhz), &size);
+    }
+    ~ProcessorValues()
+    {
+        if (!m_ok)
+            return;
+        RegSetValueExA(m_key, "VendorIdentifier", 0, REG_SZ, reinterpret_cast<const BYTE*>(m_vendor.data()),
+                       static_cast<DWORD>(m_vendor.size()));
+        RegSetValueExA(m_key, "~MHz", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&m_mhz), sizeof m_mhz);
+        RegCloseKey(m_key);
+    }
+    ProcessorValues(const ProcessorValues&) = delete;
+    ProcessorValues& operator=(const ProcessorValues&) = delete;
+
+    bool Ok() const { return m_ok; }
+    bool SetVendor(const std::string& vendor)
+    {
+        return RegSetValueExA(m_key, "VendorIdentifier", 0, REG_SZ, reinterpret_cast<const BYTE*>(vendor.c_str()),
+                              static_cast<DWORD>(vendor.size() + 1)) == ERROR_SUCCESS;
+    }
+    bool RemoveClock() { return RegDeleteValueA(m_key, "~MHz") == ERROR_SUCCESS; }
+
+private:
+    HKEY m_key = nullptr;
+    bool m_ok = false;
+    std::string m_vendor;
+    DWORD m_mhz = 0;
+};
+
+}  // namespace
+
+TEST(ProcessorInfo, VendorFitsSixtyFourBytesAndAMissingClockIsMeasured)
 {
-    // One second of sleep between two counter readings.
-    const int measured = CProcessorInfo::MeasureClockMHz();
-    EXPECT_GT(measured, 100);
-    EXPECT_LT(measured, 20000);
+    ProcessorValues values;
+    ASSERT_TRUE(values.Ok());
+    const std::string fits(63, 'V');  // with its terminator exactly 64 bytes
+    ASSERT_TRUE(values.SetVendor(fits));
+    EXPECT_EQ(fits, CProcessorInfo().GetVendor());
+
+    ASSERT_TRUE(values.SetVendor(fits + "W"));
+    ASSERT_TRUE(values.RemoveClock());
+    CProcessorInfo info;  // measures: one second
+    EXPECT_EQ("", info.GetVendor());
+    EXPECT_GT(info.m_nMHz, 100);  // the measured clock plus one
+    EXPECT_EQ(RoundSpeedMHz(info.m_nMHz), info.GetSpeedMHz());
 }
 
 TEST(SystemInfo, MemoryOnTheFirstPath)

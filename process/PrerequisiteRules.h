@@ -1,0 +1,35 @@
+// Decisions of the prerequisite stages that need no Windows calls: version
+// verdicts, installer names and the texts shown to the user.
+#pragma once
+
+#include <string>
+
+// The C runtime's file version text ("6.0.8797.0") is at least 6.0.8797.
+bool IsCRuntimeVersionRecent(const std::string& fileVersion);
+
+// The DirectX version from the registry, compared as text: at least "4.06.00".
+// An empty value counts as "0.00.00".
+bool IsDirectXVersionPresent(const std::string& registryVersion);
+// The part of the registry value that is compared (and shown in debug mode).
+std::string DirectXVersionPrefix(const std::string& registryVersion);
+
+// The Windows Installer redistributable for a Windows version.
+std::string WindowsInstallerRedistributable(int windowsVersion);
+
+// "_deu.exe" for the German system languages, "_enu.exe" otherwise.
+std::string CRuntimeSuffix(unsigned languageId);
+
+std::string DirectXQuestion(const std::string& name, const std::string& osName);
+std::string CRuntimeRestartQuestion(const std::string& name);
+std::string InternetExplorerRequiredMessage(const std::string& name, const std::string& osName);
+
+// What a child of the Winsock 2 installer's window tells by its text.
+struct WinsockChildSigns {
+    bool ok;          // an "OK" button (when it is visible)
+    bool success;     // the success text
+    bool clear;       // a text beginning with "." clears the success seen so far
+};
+WinsockChildSigns JudgeWinsockChildText(const std::string& text);
+
+// Parameters for the Web Start component installer.
+std::string WebStartParameters(bool quiet);
