@@ -125,7 +125,9 @@ TEST(ConfigRun, DefaultIniFileNamedAgain)
     RunOptions options;
     options.args = "-ini setup.ini";
     RunResult r = RunMedium(medium, options);
-    EXPECT_EQ((std::vector<std::string>{"Warning: Duplicate Entry", "Warning: Duplicate Entry"}),
+    // The empty medium then ends at the choice of Java.
+    EXPECT_EQ((std::vector<std::string>{"Warning: Duplicate Entry", "Warning: Duplicate Entry",
+                                        "Java(TM) Virtual Machine not found"}),
               Captions(r))
         << r.Report();
 }
