@@ -58,6 +58,10 @@ public:
     bool RunWinsockStage();
     void InstallWebStartComponent();
     bool RunJreJwsMode();
+    // The two halves of the -jrejws mode. InstallDeliveredJRE is false only
+    // when a quit message arrived while the installer was awaited.
+    bool InstallDeliveredJRE();
+    void ConfigureWebStart();
     int DetectWindowsVersion();
     bool IsWindowsVersionAllowed(const std::string& allowed);
     void SetPreferredJVM();

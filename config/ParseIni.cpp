@@ -75,6 +75,9 @@ bool CSetupApp::ParseIni(const std::string& iniFile)
 
     m_strJreSetupExe = ini.GetValue("SilentJRESetup", "jreSetupExe");
     m_strWsSetupExe = ini.GetValue("SilentJRESetup", "wsSetupExe");
+    const std::string playerURL = ini.GetValue("SilentJRESetup", "WebStartPlayerURL");
+    if (!playerURL.empty())
+        m_strWebStartPlayerURL = playerURL;
 
     m_arrSilentJRESetupScript.clear();
     ini.GetSection("SilentJRESetupScript", m_arrSilentJRESetupScript);

@@ -1,5 +1,7 @@
 #include "config/Settings.h"
 
+#include "java/JreJwsRules.h"
+
 void CSetupSettings::SetDefaults()
 {
     m_strName.clear();
@@ -41,6 +43,7 @@ void CSetupSettings::SetDefaults()
 
     m_strJreSetupExe.clear();
     m_strWsSetupExe.clear();
+    m_strWebStartPlayerURL = kDefaultWebStartPlayerURL;
 
     m_arrSilentJRESetupScript.clear();
     m_arrJVMVendors.assign(1, "SUN");

@@ -52,6 +52,9 @@ public:
     // Section SilentJRESetup
     std::string m_strJreSetupExe;
     std::string m_strWsSetupExe;
+    // Remote address of the Web Start application manager written by the
+    // -jrejws mode; the built-in address when the INI file names none.
+    std::string m_strWebStartPlayerURL;
 
     // List sections
     std::vector<std::string> m_arrSilentJRESetupScript;

@@ -12,12 +12,6 @@
 
 #include <cstdlib>
 
-bool CSetupApp::RunJreJwsMode()
-{
-    // Not built yet: the mode ends the run without doing anything.
-    return false;
-}
-
 void CSetupApp::SetPreferredJVM()
 {
     const std::string preferred = CandidateIdentifier(

@@ -334,6 +334,11 @@ std::string BuildEnvironment(const std::vector<std::pair<std::string, std::strin
 
 }  // namespace
 
+void RemoveFolder(const std::string& dir)
+{
+    DeleteTree(dir);
+}
+
 std::string BinDir()
 {
     char buf[MAX_PATH * 4];
@@ -485,6 +490,19 @@ void RegistryStage::Remember(HKEY root, const std::string& key, const std::strin
         top = parent;
     }
     m_created.emplace_back(root, top);
+}
+
+void RegistryStage::DeleteValue(HKEY root, const std::string& key, const std::string& name)
+{
+    HKEY h;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_SET_VALUE, &h) != ERROR_SUCCESS)
+        return;  // nothing to remove, and no key of ours to remember
+    RegCloseKey(h);
+    Remember(root, key, name);
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_SET_VALUE, &h) == ERROR_SUCCESS) {
+        RegDeleteValueA(h, name.empty() ? nullptr : name.c_str());
+        RegCloseKey(h);
+    }
 }
 
 void RegistryStage::SetString(HKEY root, const std::string& key, const std::string& name,

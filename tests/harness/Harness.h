@@ -48,6 +48,10 @@ private:
     std::string m_exeName;
 };
 
+// Deletes a folder (ending in a backslash) with everything in it, for files
+// a program under test leaves outside its medium.
+void RemoveFolder(const std::string& dir);
+
 // Registry content for one test; everything written is removed again: keys
 // it created are deleted, values it wrote into keys that existed already get
 // their former content back (or are deleted when they did not exist).
@@ -64,6 +68,10 @@ public:
     void SetDword(HKEY root, const std::string& key, const std::string& name, DWORD value);
     // Removes the whole key now (and it stays removed afterwards).
     void DeleteKey(HKEY root, const std::string& key);
+    // Removes one value of an existing key now; its former content comes
+    // back at the end (or it is removed again, also when the program under
+    // test wrote it meanwhile).
+    void DeleteValue(HKEY root, const std::string& key, const std::string& name);
 
 private:
     struct SavedValue {

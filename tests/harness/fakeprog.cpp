@@ -8,6 +8,8 @@
 //   lifetime=MS       close the window after this time (default 30000)
 //   sleep=MS          sleep before ending
 //   exit=CODE         exit code (default 0)
+//   probe=PATH        log whether the file exists as this program runs, and
+//                     its content: event "probe present CONTENT" or "probe missing"
 //   mkdir=PATH        create this folder (relative to the current directory)
 //   copy=FROM|TO      copy a file, e.g. a fake with its sidecar to where a
 //                     self-extractor would unpack it
@@ -175,6 +177,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                 WriteFile(f, "created by fake\r\n", 17, &w, nullptr);
                 CloseHandle(f);
             }
+        } else if (e.first == "probe") {
+            std::string content;
+            bool present = false;
+            if (FILE* f = std::fopen(e.second.c_str(), "rb")) {
+                present = true;
+                char buf[4096];
+                size_t got;
+                while ((got = std::fread(buf, 1, sizeof buf, f)) > 0)
+                    content.append(buf, got);
+                std::fclose(f);
+            }
+            Log("probe", present ? "present " + content : "missing");
         } else if (e.first == "mkdir") {
             CreateDirectoryA(e.second.c_str(), nullptr);
         } else if (e.first == "copy") {

@@ -1,0 +1,67 @@
+// What the -jrejws mode writes and starts: the answer script and command line
+// of the delivered runtime's installer, the Web Start settings, the log-on
+// batch file. No Windows calls.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class CIniModel;
+
+// ---- Delivered runtime installer
+
+// The answer script: the value of each "key=value" entry on a line of its
+// own, every line ending in CR LF. An empty list gives an empty text.
+std::string SilentScriptText(const std::vector<std::string>& entries);
+
+// The Windows Installer level: without user interface, and in a normal run
+// with the final message box ("+").
+std::string InstallerLevel(bool quiet);
+
+// The installer is a Windows Installer package: its name ends in ".msi",
+// in any case.
+bool IsInstallerPackage(const std::string& jreSetupExe);
+
+// The command line that starts the installer. A package goes to msiexec.exe,
+// anything else is started from the setup's folder (which ends in a
+// backslash) with the silent option and the properties for the embedded
+// package. Program and package names holding a blank are quoted.
+std::string DeliveredJreCommandLine(const std::string& setupDir, const std::string& jreSetupExe,
+                                    bool quiet);
+
+// ---- Web Start configuration
+
+// The remote address of the application manager when the INI file names none.
+inline constexpr char kDefaultWebStartPlayerURL[] = "http://www.example.com/webstart/";
+
+// A value for a properties file: "\" doubled first, then ":" as "\:".
+std::string EscapePropertyValue(const std::string& value);
+
+// The folder that holds the Web Start cache and the machine copy of the
+// user's settings: "JavaWebStart" at the root of the drive of the
+// application-data folder. Without a drive letter there (none found, or a
+// network path) the root of systemRoot (the Windows folder) serves.
+std::string WebStartBaseFolder(const std::string& appDataFolder, const std::string& systemRoot);
+
+// The text after the last backslash.
+std::string PathLeaf(const std::string& path);
+
+// The batch file run at every log-on: it copies the machine copy of the
+// settings into the profile of the user who logs on. Lines end in CR LF.
+std::string CheckBatchText(const std::string& appDataLeaf, const std::string& baseFolder);
+
+using PropertyList = std::vector<std::pair<std::string, std::string>>;
+
+// The settings of "javaws.cfg", in the order they are written. The player
+// address, cache and splash values are given unescaped.
+PropertyList OldConfigSettings(const std::string& playerURL, const std::string& cacheFolder,
+                               const std::string& splashFile);
+// The two groups of the user's "deployment.properties", in order.
+PropertyList UserConfigGroup1(const std::string& playerURL, const std::string& cacheFolder,
+                              const std::string& splashFile);
+PropertyList UserConfigGroup2(const std::string& cacheFolder, const std::string& splashFile);
+
+// Removes the keys from the section without name, then sets them in order,
+// so that they stand, newly made, at its end in that order.
+void ReplaceSettings(CIniModel& model, const PropertyList& settings);

@@ -1,0 +1,156 @@
+// The -jrejws mode's decisions: answer script, installer command lines, the
+// Web Start values, the log-on batch file and the rewrite of the settings.
+#include "config/IniModel.h"
+#include "java/JreJwsRules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char kProperties[] =
+    " ADDLOCAL=ALL IEXPLORER=1 NETSCAPE6=1 MOZILLA=1 REBOOT=Suppress JAVAUPDATE=0";
+
+TEST(DeliveredJre, AnswerScriptHoldsTheValuesInOrder)
+{
+    struct Case {
+        std::vector<std::string> entries;
+        std::string text;
+    } cases[] = {
+        {{}, ""},
+        {{"1=[Header]", "2=Mode=Silent"}, "[Header]\r\nMode=Silent\r\n"},
+        {{"a=", "b=x=y=z", "c= spaced "}, "\r\nx=y=z\r\n spaced \r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text, SilentScriptText(c.entries));
+}
+
+TEST(DeliveredJre, CommandLineForExecutableAndPackage)
+{
+    struct Case {
+        std::string dir, exe;
+        bool quiet;
+        std::string line;
+    } cases[] = {
+        {"C:\\medium\\", "runtime.exe", false,
+         std::string("C:\\medium\\runtime.exe /s /v\"/qn+") + kProperties + "\""},
+        {"C:\\medium\\", "runtime.exe", true,
+         std::string("C:\\medium\\runtime.exe /s /v\"/qn") + kProperties + "\""},
+        {"C:\\medium\\", "RUNTIME.MSI", true, "msiexec.exe /i RUNTIME.MSI /qn"},
+        {"C:\\medium\\", "jre.Msi", false, "msiexec.exe /i jre.Msi /qn+"},
+        {"C:\\medium\\", "jre.msi.exe", true,
+         std::string("C:\\medium\\jre.msi.exe /s /v\"/qn") + kProperties + "\""},
+        // A blank in the folder must not let CreateProcess try "D:\My.exe" first.
+        {"D:\\My Setup\\", "runtime.exe", true,
+         std::string("\"D:\\My Setup\\runtime.exe\" /s /v\"/qn") + kProperties + "\""},
+        {"C:\\medium\\", "my jre.msi", true, "msiexec.exe /i \"my jre.msi\" /qn"},
+        // No installer named: the folder itself, which cannot be started.
+        {"C:\\medium\\", "", true, std::string("C:\\medium\\ /s /v\"/qn") + kProperties + "\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.line, DeliveredJreCommandLine(c.dir, c.exe, c.quiet)) << c.exe;
+}
+
+TEST(WebStartValues, EscapingBaseFolderAndLeaf)
+{
+    EXPECT_EQ("C\\:\\\\JavaWebStart\\\\cache", EscapePropertyValue("C:\\JavaWebStart\\cache"));
+    EXPECT_EQ("http\\://www.example.com\\:8080/a", EscapePropertyValue("http://www.example.com:8080/a"));
+    EXPECT_EQ("", EscapePropertyValue(""));
+    EXPECT_EQ(0u, std::string(kDefaultWebStartPlayerURL).find("http://"));
+
+    struct Case {
+        std::string appData, windows, base;
+    } cases[] = {
+        {"C:\\Documents and Settings\\u\\Application Data", "C:\\WINDOWS", "C:\\JavaWebStart"},
+        {"d:\\profiles\\u", "C:\\WINNT", "d:\\JavaWebStart"},
+        // No folder, or one on the network: never a relative folder or a
+        // server named after three characters of the path.
+        {"", "C:\\WINNT", "C:\\JavaWebStart"},
+        {"\\\\server\\share\\u\\AppData", "E:\\WINDOWS", "E:\\JavaWebStart"},
+        {"", "", "C:\\JavaWebStart"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.base, WebStartBaseFolder(c.appData, c.windows)) << c.appData;
+
+    EXPECT_EQ("Application Data", PathLeaf("C:\\Documents and Settings\\u\\Application Data"));
+    EXPECT_EQ("", PathLeaf(""));
+}
+
+TEST(WebStartValues, CheckBatchFile)
+{
+    EXPECT_EQ("@echo off\r\n"
+              "set _PROFILE_APPDATA=Application Data\r\n"
+              "mkdir \"%USERPROFILE%\\%_PROFILE_APPDATA%\"\r\n"
+              "mkdir \"%USERPROFILE%\\%_PROFILE_APPDATA%\\Sun\"\r\n"
+              "mkdir \"%USERPROFILE%\\%_PROFILE_APPDATA%\\Sun\\Java\"\r\n"
+              "mkdir \"%USERPROFILE%\\%_PROFILE_APPDATA%\\Sun\\Java\\Deployment\"\r\n"
+              "copy \"C:\\JavaWebStart\\Deployment\\deployment.properties\" "
+              "\"%USERPROFILE%\\%_PROFILE_APPDATA%\\Sun\\Java\\Deployment\\deployment.properties\"\r\n"
+              "cls\r\n",
+              CheckBatchText("Application Data", "C:\\JavaWebStart"));
+
+    // A folder name the command interpreter would act on stays a name.
+    const std::string text = CheckBatchText("A&B 100%", "C:\\JavaWebStart");
+    EXPECT_NE(std::string::npos, text.find("\r\nset \"_PROFILE_APPDATA=A&B 100%%\"\r\n")) << text;
+}
+
+class NoSystem : public IIniHost {
+public:
+    std::string ExpandProcessEnvironment(const std::string& text) override { return text; }
+    std::string GetEnvironmentValue(const std::string& name) override { return name; }
+    bool IsExistingPath(const std::string&) override { return false; }
+    std::string GetShortPath(const std::string&) override { return std::string(); }
+    void WarnDuplicate(const std::string&) override {}
+};
+
+TEST(WebStartValues, SettingsMoveToTheEndInTableOrder)
+{
+    NoSystem host;
+    CIniModel cfg("javaws.cfg", host);
+    cfg.SetHeaderForEmptySection(false);
+    cfg.ReadText("#comment\r\njavaws.cfg.jre.0.path=C\\:\\\\jre\r\n"
+                 "javaws.cfg.cache.dir=old\r\njavaws.cfg.locale=de\r\n");
+    ReplaceSettings(cfg, OldConfigSettings("http://h/p", "C:\\JavaWebStart\\cache",
+                                           "C:\\JavaWebStart\\cache\\splashes\\splash.xml"));
+    EXPECT_EQ("javaws.cfg.jre.0.path=C\\:\\\\jre\r\n"
+              "javaws.cfg.locale=de\r\n"
+              "javaws.whenInstall=0\r\n"
+              "javaws.whatInstall=0\r\n"
+              "javaws.player.remoteURL=http\\://h/p\r\n"
+              "javaws.player.manager=1\r\n"
+              "javaws.cfg.proxy.setting=NONE\r\n"
+              "javaws.cfg.cache.dir=C\\:\\\\JavaWebStart\\\\cache\r\n"
+              "javaws.cfg.splash.cache=C\\:\\\\JavaWebStart\\\\cache\\\\splashes\\\\splash.xml\r\n"
+              "\r\n",
+              cfg.WriteText());
+
+    CIniModel user("deployment.properties", host);
+    user.SetHeaderForEmptySection(false);
+    user.ReadText("deployment.proxy.type=3\r\nother=1\r\ndeployment.javaws.whenInstall=2\r\n");
+    ReplaceSettings(user, UserConfigGroup1("http://h/p", "c", "s"));
+    ReplaceSettings(user, UserConfigGroup2("c", "s"));
+    std::vector<std::string> keys;
+    for (const auto& entry : user.RawEntries(user.FindSection("")))
+        keys.push_back(entry.first + "=" + entry.second);
+    EXPECT_EQ((std::vector<std::string>{
+                  "other=1",
+                  "deployment.javaws.whenInstall=0",
+                  "deployment.javaws.whatInstall=0",
+                  "deployment.javaws.player.remoteURL=http\\://h/p",
+                  "deployment.javaws.player.manager=1",
+                  "deployment.javaws.proxy.setting=NONE",
+                  "deployment.javaws.cache.dir=c",
+                  "deployment.javaws.splash.cache=s",
+                  "deployment.javaws.associations=NEW_ONLY",
+                  "deployment.javaws.shortcut=NEVER",
+                  "deployment.console.startup.mode=DISABLE",
+                  "deployment.system.tray.icon=false",
+                  "deployment.browser.vm.iexplorer=true",
+                  "deployment.browser.vm.mozilla=true",
+                  "deployment.user.cachedir=c",
+                  "deployment.javaws.splash.index=s",
+                  "deployment.proxy.type=0",
+              }),
+              keys);
+}
+
+}  // namespace
