@@ -681,8 +681,15 @@ RunResult RunMedium(const Medium& medium, const RunOptions& options)
     PROCESS_INFORMATION pi = {};
     // A current directory beyond MAX_PATH cannot be given here: CreateProcess
     // refuses it, and under Wine 8 a child inheriting one never starts.
-    BOOL started = CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE,
-                                  CREATE_SUSPENDED, &env[0], cwd.c_str(), &si, &pi);
+    // Wine 8 now and then fails a start with an internal error (1359) when
+    // many processes came and went just before: try again before giving up.
+    BOOL started = FALSE;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt)
+            Sleep(500);
+        started = CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+                                 CREATE_SUSPENDED, &env[0], cwd.c_str(), &si, &pi);
+    }
     if (!started) {
         CloseHandle(job);
         throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(GetLastError()));
