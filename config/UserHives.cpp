@@ -3,6 +3,7 @@
 #include "config/RegistryKey.h"
 #include "config/SidText.h"
 #include "framework/Handles.h"
+#include "framework/SystemLibrary.h"
 
 #include <lmaccess.h>
 
@@ -49,25 +50,6 @@ bool ParseSid(const std::string& name, CSid& sid)
                                     sid.Out()) != 0;
 }
 
-// The system directory with a trailing backslash: netapi32.dll is loaded from
-// there and nowhere else (a setup often runs from a downloads folder).
-std::string SystemDirectory()
-{
-    std::vector<char> buf(MAX_PATH + 1);
-    for (;;) {
-        UINT n = GetSystemDirectoryA(buf.data(), static_cast<UINT>(buf.size()));
-        if (n == 0)
-            return std::string();
-        if (n < buf.size()) {
-            std::string dir(buf.data(), n);
-            if (dir.back() != '\\')
-                dir += '\\';
-            return dir;
-        }
-        buf.resize(n + 1);
-    }
-}
-
 }  // namespace
 
 bool HasVolatileEnvironment(HKEY users, const std::string& hive)
@@ -81,10 +63,7 @@ bool HasVolatileEnvironment(HKEY users, const std::string& hive)
 
 bool IsUserInAdministrators(const std::string& account)
 {
-    const std::string dir = SystemDirectory();
-    if (dir.empty())
-        return false;
-    CModule netapi(LoadLibraryA((dir + "netapi32.dll").c_str()));
+    CModule netapi(LoadSystemLibrary("netapi32.dll"));
     if (!netapi.IsValid())
         return false;
     auto getGroups = reinterpret_cast<NetUserGetLocalGroupsFn>(

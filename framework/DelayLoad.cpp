@@ -1,23 +1,8 @@
 #include "framework/DelayLoad.h"
 
-#include <string>
-#include <vector>
+#include "framework/SystemLibrary.h"
 
 namespace {
-
-HMODULE LoadSystemLibrary(const char* name)
-{
-    std::vector<char> dir(MAX_PATH + 1);
-    UINT n;
-    while ((n = GetSystemDirectoryA(dir.data(), static_cast<UINT>(dir.size()))) >= dir.size())
-        dir.resize(n + 1);
-    if (n == 0)
-        return nullptr;
-    std::string path(dir.data(), n);
-    if (path.back() != '\\')
-        path += '\\';
-    return LoadLibraryA((path + name).c_str());
-}
 
 template <typename Fn>
 Fn Lookup(const char* library, const char* function)

@@ -1,5 +1,7 @@
 #include "java/JavaRules.h"
 
+#include "process/CommandQuote.h"
+
 #include <climits>
 
 namespace {
@@ -140,24 +142,7 @@ std::string JvmNotFoundText(int detected, int major, int minor, int build, bool 
 
 std::string QuotedPropertyValue(const std::string& value)
 {
-    std::string out = "\"";
-    std::string::size_type backslashes = 0;
-    for (char c : value) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') {
-            out.append(backslashes * 2 + 1, '\\');
-        } else {
-            out.append(backslashes, '\\');
-        }
-        out += c;
-        backslashes = 0;
-    }
-    out.append(backslashes * 2, '\\');
-    out += '"';
-    return out;
+    return QuoteAlways(value);
 }
 
 std::string PropertyItem(const std::string& name, const std::string& value)

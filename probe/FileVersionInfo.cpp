@@ -1,5 +1,6 @@
 #include "probe/FileVersionInfo.h"
 
+#include "framework/SystemLibrary.h"
 #include "framework/WinApp.h"
 #include "probe/SystemFacts.h"
 
@@ -12,16 +13,10 @@ HMODULE LoadNamedLibrary(const std::string& name)
 {
     if (name.find_first_of("\\/:") != std::string::npos)
         return LoadLibraryA(name.c_str());
-    std::vector<char> dir(MAX_PATH + 1);
-    UINT n;
-    while ((n = GetSystemDirectoryA(dir.data(), static_cast<UINT>(dir.size()))) >= dir.size())
-        dir.resize(n + 1);
-    if (n == 0)
+    const std::string dir = SystemDirectory();
+    if (dir.empty())
         return nullptr;
-    std::string path(dir.data(), n);
-    if (path.back() != '\\')
-        path += '\\';
-    path += name;
+    std::string path = dir + name;
     // LoadLibrary's own rule: a name without an extension means ".dll".
     const std::string::size_type slash = path.find_last_of('\\');
     if (path.find('.', slash) == std::string::npos)

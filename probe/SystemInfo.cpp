@@ -1,25 +1,10 @@
 #include "probe/SystemInfo.h"
 
 #include "framework/Handles.h"
+#include "framework/SystemLibrary.h"
 #include "probe/SystemFacts.h"
 
 namespace {
-
-// A library of the system directory, by full path: never one planted in the
-// folder the setup runs from.
-HMODULE LoadSystemLibrary(const char* name)
-{
-    std::vector<char> dir(MAX_PATH + 1);
-    UINT n;
-    while ((n = GetSystemDirectoryA(dir.data(), static_cast<UINT>(dir.size()))) >= dir.size())
-        dir.resize(n + 1);
-    if (n == 0)
-        return nullptr;
-    std::string path(dir.data(), n);
-    if (path.back() != '\\')
-        path += '\\';
-    return LoadLibraryA((path + name).c_str());
-}
 
 // MEMORYSTATUSEX, which the headers for our oldest targets do not declare.
 struct MemoryStatusEx {

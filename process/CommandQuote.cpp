@@ -4,7 +4,11 @@ std::string QuoteArgument(const std::string& arg)
 {
     if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos)
         return arg;
+    return QuoteAlways(arg);
+}
 
+std::string QuoteAlways(const std::string& arg)
+{
     std::string out = "\"";
     std::string::size_type backslashes = 0;
     for (char c : arg) {

@@ -9,3 +9,6 @@
 // quotes, embedded quotes escaped and the backslashes before a quote (or
 // before the closing quote) doubled. An empty text becomes "".
 std::string QuoteArgument(const std::string& arg);
+
+// The same quoting, applied whatever the text holds.
+std::string QuoteAlways(const std::string& arg);
