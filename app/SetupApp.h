@@ -71,6 +71,8 @@ public:
     bool IsWindowsVersionAllowed(const std::string& allowed);
     void SetPreferredJVM();
     bool InstallCRuntime();
+    // The same for a given system language.
+    bool InstallCRuntime(unsigned languageId);
 
     // Arranges that the program named by "LastRun" starts once after the
     // next restart (only when that file exists).

@@ -248,8 +248,12 @@ void CSetupApp::InstallWebStartComponent()
 
 bool CSetupApp::InstallCRuntime()
 {
-    std::string installer =
-        GetShortPath(m_strCurrentDir + "vcredist" + CRuntimeSuffix(GetSystemDefaultLangID()));
+    return InstallCRuntime(GetSystemDefaultLangID());
+}
+
+bool CSetupApp::InstallCRuntime(unsigned languageId)
+{
+    std::string installer = GetShortPath(m_strCurrentDir + "vcredist" + CRuntimeSuffix(languageId));
     if (!FileExists(installer))
         installer = GetShortPath(m_strCurrentDir + "vcredist_enu.exe");
     if (!StartCommand(installer, " /q /r:n", true, false)) {

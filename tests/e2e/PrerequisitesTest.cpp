@@ -194,3 +194,210 @@ TEST(RestartEntry, WrittenOnlyForAnExistingLastRunFile)
         }
     }
 }
+
+TEST(WindowsInstallerStage, RedistributableByVersionStartedQuietBeforeTheBroadcast)
+{
+    const struct {
+        const char* version;
+        const char* file;
+    } cases[] = {{"nt40", "instmsi_winnt.exe"}, {"winxp", "instmsi_win9x.exe"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        Medium medium;
+        medium.WriteFile("setup.ini", "[Setup]\r\nInstallMSI=1\r\n");
+        medium.AddFake("InstMsi_WinNT.exe");
+        medium.AddFake("InstMsi_Win9x.exe");
+        RunOptions options;
+        options.windowsVersion = c.version;
+        options.args = "-u";
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+        ASSERT_EQ(1u, r.fakes.size()) << r.Report();
+        EXPECT_EQ(c.file, r.fakes[0].Name());
+        ASSERT_EQ(2u, r.fakes[0].argv.size()) << r.Report();
+        EXPECT_EQ("/Q", r.fakes[0].argv[1]);
+    }
+}
+
+TEST(WebStartMode, ShellOnWindows9xStartCommandOnNt)
+{
+    const struct {
+        const char* version;
+        const char* args;
+        std::vector<std::string> parameters;
+    } cases[] = {
+        {"win98", "-webstart", {}},
+        {"win98", "-webstart -q", {"/S", "/Q"}},
+        {"winxp", "-webstart -q", {"/S", "/Q"}},
+        {"winxp", "-webstart", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.args);
+        Medium medium;
+        medium.AddFake("WSSetup.exe");
+        medium.AddFake("WSSetupNU.exe");
+        RunOptions options;
+        options.windowsVersion = c.version;
+        options.args = c.args;
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+        ASSERT_EQ(1u, r.fakes.size()) << r.Report();
+        // The Wine user is an interactively logged-on administrator.
+        EXPECT_EQ("wssetup.exe", r.fakes[0].Name());
+        std::vector<std::string> parameters(r.fakes[0].argv.begin() + 1, r.fakes[0].argv.end());
+        EXPECT_EQ(c.parameters, parameters);
+        if (std::string(c.version) == "winxp") {
+            // Process creation: the command line arrives as the setup built it.
+            EXPECT_EQ(medium.Path("WSSetup.exe") + (c.parameters.empty() ? "" : " /S /Q"),
+                      r.fakes[0].cmdline);
+        }
+    }
+}
+
+// Wine takes its system language from the Unix locale of the session, and
+// the machines we test on have no German locale: the language is handed to
+// the stage, apart from one run with the system's own (English here).
+TEST(CRuntimeStage, RedistributableBySystemLanguage)
+{
+    const struct {
+        const char* language;  // probe argument: a language identifier, "" for the system's
+        bool german;           // vcredist_deu.exe on the medium
+        const char* started;
+    } cases[] = {
+        {"0407", true, "vcredist_deu.exe"},
+        {"0C07", true, "vcredist_deu.exe"},
+        {"0407", false, "vcredist_enu.exe"},
+        {"0409", true, "vcredist_enu.exe"},
+        {"0410", true, "vcredist_enu.exe"},
+        {"", true, "vcredist_enu.exe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.german ? " with" : " without") + " the German file");
+        Medium medium("probe.exe", "prereq_probe.exe");
+        medium.AddFake("vcredist_enu.exe");
+        if (c.german)
+            medium.AddFake("vcredist_deu.exe");
+        RunOptions options;
+        options.windowsVersion = "winxp";
+        options.args = std::string("crt ") + c.language;
+        options.rules = {{"VC Runtime", "Cancel", ""}};
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        EXPECT_EQ("end", medium.ReadFile("result.txt")) << r.Report();
+        ASSERT_EQ(1u, r.fakes.size()) << r.Report();
+        EXPECT_EQ(c.started, r.fakes[0].Name());
+        ASSERT_EQ(3u, r.fakes[0].argv.size()) << r.Report();
+        EXPECT_EQ("/q", r.fakes[0].argv[1]);
+        EXPECT_EQ("/r:n", r.fakes[0].argv[2]);
+        // Asked only after the installer has ended.
+        ASSERT_EQ(1u, r.dialogs.size()) << r.Report();
+        EXPECT_EQ("  VC Runtime Environment Update", r.dialogs[0].caption);
+        EXPECT_EQ(0u, r.dialogs[0].text.find("Probe requires the latest Microsoft(TM) VC-Runtime"))
+            << r.dialogs[0].text;
+        EXPECT_NE(r.fakes[0].events.end(),
+                  std::find(r.fakes[0].events.begin(), r.fakes[0].events.end(), "exit 0"))
+            << r.Report();
+    }
+}
+
+TEST(CRuntimeStage, NoInstallerLetsTheRunGoOnWithADebugBoxOnly)
+{
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "quiet");
+        Medium medium("probe.exe", "prereq_probe.exe");
+        RunOptions options;
+        options.windowsVersion = "winxp";
+        options.args = debug ? "crt 0 d" : "crt";
+        RunResult r = RunMedium(medium, options);
+        EXPECT_EQ("go on", medium.ReadFile("result.txt")) << r.Report();
+        if (debug)
+            EXPECT_NE(Captions(r).end(), std::find(Captions(r).begin(), Captions(r).end(),
+                                                   std::string("StartCommand returned false")))
+                << r.Report();
+        else
+            EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    }
+}
+
+namespace {
+
+// Windows 95 without a usable Winsock 2. Wine reads WINEDLLOVERRIDES only
+// from the Unix environment of a session's first program, not from the
+// environment a Windows parent hands down; its per-program registry
+// overrides switch the library off for the one executable instead.
+struct Windows95WithoutWinsock {
+    explicit Windows95WithoutWinsock(const std::string& exeName)
+    {
+        registry.SetString(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\" + exeName + "\\DllOverrides",
+                           "ws2_32", "");
+        options.windowsVersion = "win95";
+    }
+    RegistryStage registry;
+    RunOptions options;
+};
+
+const std::vector<std::string> kWinsockSuccessWindow = {
+    "window=Winsock2 Setup|70|70|300|150", "control=Static|Winsock2 was successfully installed|1001|0",
+    "control=Button|OK|1|50010000", "lifetime=20000"};
+
+}  // namespace
+
+TEST(WinsockStage, WarningDialogWithoutInstallerCancelEndsOkGoesOn)
+{
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel Installation" : "OK");
+        Medium medium;
+        Windows95WithoutWinsock win95(medium.ExeName());
+        RunOptions& options = win95.options;
+        options.rules = {{"Winsock2 required", cancel ? "Cancel Installation" : "OK", ""}};
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        std::vector<std::string> expected = {"Warning: Winsock2 required"};
+        if (!cancel)
+            expected.push_back(kJvmNotFound);
+        EXPECT_EQ(expected, Captions(r)) << r.Report();
+    }
+}
+
+TEST(WinsockStage, InstallerWindowClosedOnSuccessAndRestartPromptEndsTheRun)
+{
+    for (bool reboot : {true, false}) {
+        SCOPED_TRACE(reboot ? "RebootOnWinsockInstallation" : "no restart setting");
+        Medium medium;
+        medium.WriteFile("setup.ini",
+                         std::string("[Setup]\r\nCheckWinsockVersion=1\r\nRebootOnWinsockInstallation=") + (reboot ? "1" : "0") + "\r\n");
+        medium.AddFake("w95ws2setup.exe", kWinsockSuccessWindow);
+        Windows95WithoutWinsock win95(medium.ExeName());
+        RunResult r = RunMedium(medium, win95.options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        const FakeRun* installer = r.Fake("w95ws2setup.exe");
+        ASSERT_NE(nullptr, installer) << r.Report();
+        EXPECT_EQ("/Q", installer->argv.back());
+        EXPECT_GE(CountEvents(*installer, "WM_SYSCOMMAND SC_CLOSE"), 1u) << r.Report();
+        // Wine's restart prompt returns at once; with the setting the run ends
+        // there, without it the run goes on to the choice of Java.
+        EXPECT_EQ(reboot ? std::vector<std::string>{} : std::vector<std::string>{kJvmNotFound},
+                  Captions(r))
+            << r.Report();
+    }
+}
+
+// The product watches for 10 s; the probe for one.
+TEST(WinsockStage, WindowWithoutVisibleOkLeavesNoRestartPending)
+{
+    Medium medium("probe.exe", "prereq_probe.exe");
+    medium.AddFake("w95ws2setup.exe",
+                   {"window=Winsock2 Setup|70|70|300|150",
+                    "control=Static|Winsock2 was successfully installed|1001|0",
+                    "control=Button|OK|1|40010000", "lifetime=5000"});
+    Windows95WithoutWinsock win95(medium.ExeName());
+    RunOptions& options = win95.options;
+    options.args = "winsock 1000";
+    RunResult r = RunMedium(medium, options);
+    EXPECT_EQ("go on", medium.ReadFile("result.txt")) << r.Report();
+    const FakeRun* installer = r.Fake("w95ws2setup.exe");
+    ASSERT_NE(nullptr, installer) << r.Report();
+    EXPECT_EQ(0u, CountEvents(*installer, "WM_SYSCOMMAND")) << r.Report();
+}

@@ -1,7 +1,8 @@
 // Runs one prerequisite operation of the setup in a process of its own, on
 // the Windows version that Wine reports for this program, and writes what
 // came of it to "result.txt". Usage: probe OPERATION [ARGUMENT] [d]
-//   crt                 the C runtime installation: "end" or "go on"
+//   crt [LANGID]        the C runtime installation (for that system language,
+//                       hexadecimal): "end" or "go on"
 //   directx LIMIT_MS    the DirectX installation with a short watch limit
 //   winsock LIMIT_MS    the Winsock 2 stage with a short watch limit:
 //                       "go on" or "end", then " pending" when a restart is
@@ -28,7 +29,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     const DWORD argument = __argc > 2 ? static_cast<DWORD>(std::atoi(__argv[2])) : 0;
     std::string result;
     if (operation == "crt") {
-        result = app.InstallCRuntime() ? "end" : "go on";
+        const bool end = __argc > 2 && std::strcmp(__argv[2], "d") != 0
+                             ? app.InstallCRuntime(std::strtoul(__argv[2], nullptr, 16))
+                             : app.InstallCRuntime();
+        result = end ? "end" : "go on";
     } else if (operation == "directx") {
         result = app.RunDirectXStage(app.DetectWindowsVersion(), argument) ? "go on" : "end";
     } else if (operation == "winsock") {
