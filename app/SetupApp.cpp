@@ -5,6 +5,7 @@
 #include "java/JvmLocator.h"
 #include "probe/Admin.h"
 #include "probe/WindowsVersion.h"
+#include "process/Prerequisites.h"
 #include "process/Reboot.h"
 #include "process/WindowWatcher.h"
 
@@ -64,6 +65,8 @@ bool CSetupApp::RunSetup()
 
     SetDefaults();
     m_bRebootPending = false;
+    g_bWinsockSuccessSeen = false;
+    g_bWinsockOkSeen = false;
 
     ParseIni(m_strIniFile);
     if (!ParseCommandLine()) {

@@ -56,6 +56,11 @@ public:
     void InstallWindowsInstaller();
     bool RunDirectXStage(int windowsVersion);
     bool RunWinsockStage();
+    // The same with another limit for watching the installer's window.
+    bool RunDirectXStage(int windowsVersion, DWORD limitMs);
+    bool RunWinsockStage(DWORD limitMs);
+    static const DWORD kDirectXWaitLimitMs = 60000;
+    static const DWORD kWinsockWaitLimitMs = 10000;
     void InstallWebStartComponent();
     bool RunJreJwsMode();
     // The two halves of the -jrejws mode. InstallDeliveredJRE is false only
@@ -66,6 +71,15 @@ public:
     bool IsWindowsVersionAllowed(const std::string& allowed);
     void SetPreferredJVM();
     bool InstallCRuntime();
+    // The same for a given system language.
+    bool InstallCRuntime(unsigned languageId);
+
+    // Arranges that the program named by "LastRun" starts once after the
+    // next restart (only when that file exists).
+    void RegisterRestart();
+    // Asks Windows to end the session with these ExitWindowsEx flags; the
+    // system's error text is shown when it refuses.
+    void RestartWindows(UINT flags, bool registerRestart);
     // The Java launcher (short form) and whether it belongs to an installed
     // virtual machine; false after telling the user that none is usable.
     bool SelectJavaVM(std::string& javaExecutable, bool& installedJvm);

@@ -1,43 +1,269 @@
 #include "app/SetupApp.h"
 
-// The prerequisite stages. Each returns whether the run goes on.
+#include "config/UserHives.h"
+#include "framework/Handles.h"
+#include "java/JvmLocator.h"
+#include "probe/Admin.h"
+#include "probe/FileVersionInfo.h"
+#include "probe/WindowsVersion.h"
+#include "process/PrerequisiteRules.h"
+#include "process/Prerequisites.h"
+#include "process/StartRules.h"
+#include "ui/WinsockDlg.h"
+
+#include <shellapi.h>
+
+#include <vector>
+
+bool g_bWinsockSuccessSeen = false;
+bool g_bWinsockOkSeen = false;
+
+namespace {
+
+// Opens a file through the shell, shown normally, and waits for the process
+// without limit. Nothing is reported when it cannot be opened.
+void OpenAndWait(const std::string& file, const std::string& parameters)
+{
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExA(&info))
+        return;
+    CHandle process(info.hProcess);
+    if (process.IsValid())
+        WaitForSingleObject(process.Get(), INFINITE);
+}
+
+// A library of the system directory, never one planted beside the setup.
+HMODULE LoadFromSystemDirectory(const char* name)
+{
+    std::vector<char> dir(MAX_PATH + 1);
+    UINT n;
+    while ((n = GetSystemDirectoryA(dir.data(), static_cast<UINT>(dir.size()))) >= dir.size())
+        dir.resize(n + 1);
+    if (n == 0)
+        return nullptr;
+    std::string path(dir.data(), n);
+    if (path[path.size() - 1] != '\\')
+        path += '\\';
+    return LoadLibraryA((path + name).c_str());
+}
+
+// The top-level window with this title once it has been placed on the screen
+// (an installer's window sits at 0,0 until it is positioned).
+HWND FindPlacedWindow(const char* title)
+{
+    HWND window = FindWindowA(nullptr, title);
+    if (!window)
+        return nullptr;
+    RECT rect = {};
+    GetWindowRect(window, &rect);
+    return rect.left == 0 || rect.top == 0 ? nullptr : window;
+}
+
+void SendBounded(HWND window, UINT message, WPARAM wParam)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, message, wParam, 0, SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+}  // namespace
+
+bool HasWinsockVersion(int major, int minor)
+{
+    CModule library(LoadFromSystemDirectory("ws2_32.dll"));
+    if (!library.IsValid())
+        return false;
+    // WSADATA is not needed beyond its first field; the buffer is larger
+    // than the structure on every platform.
+    typedef int(WINAPI * StartupFn)(WORD, void*);
+    typedef int(WINAPI * CleanupFn)();
+    StartupFn startup = reinterpret_cast<StartupFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(library.Get(), "WSAStartup")));
+    CleanupFn cleanup = reinterpret_cast<CleanupFn>(
+        reinterpret_cast<void (*)()>(GetProcAddress(library.Get(), "WSACleanup")));
+    if (!startup || !cleanup)
+        return false;
+    std::vector<unsigned char> data(1024);
+    if (startup(MAKEWORD(major, minor), data.data()) != 0)
+        return false;
+    const WORD used = static_cast<WORD>(data[0] | (data[1] << 8));  // wVersion
+    const int usedMajor = LOBYTE(used);
+    const int usedMinor = HIBYTE(used);
+    const bool enough = usedMajor > major || (usedMajor == major && usedMinor >= minor);
+    cleanup();
+    return enough;
+}
+
+BOOL CALLBACK WinsockChildProc(HWND child, LPARAM /*unused*/)
+{
+    const int id = GetDlgCtrlID(child);
+    if (id <= 0)
+        MessageBoxA(nullptr, ("Child ID: " + std::to_string(id)).c_str(), "Child ID", MB_OK);
+    char text[260] = "";
+    GetWindowTextA(child, text, sizeof text);
+    const WinsockChildSigns signs = JudgeWinsockChildText(text);
+    if (signs.ok && IsWindowVisible(child))
+        g_bWinsockOkSeen = true;
+    if (signs.success)
+        g_bWinsockSuccessSeen = true;
+    if (signs.clear)
+        g_bWinsockSuccessSeen = false;
+    return TRUE;
+}
 
 bool CSetupApp::IsCRuntimeRecentEnough()
 {
-    // Not built yet: the C runtime counts as recent enough.
-    return true;
+    CFileVersionInfo info;
+    info.SetModule("msvcrt");
+    CVersionStrings strings;
+    if (!info.GetVersionStrings(strings))
+        return false;
+    const std::string& version = strings.m_str[CVersionStrings::FileVersion];
+    DebugBox("MSCVRT-Version:", version);
+    return IsCRuntimeVersionRecent(version);
 }
 
 bool CSetupApp::IsDirectXPresent()
 {
-    // Not built yet: no DirectX version is read.
-    return false;
+    const std::string version =
+        CJvmLocator::ReadRegistryString("Software\\Microsoft\\DirectX", "Version");
+    DebugBox("dxver", DirectXVersionPrefix(version));
+    return IsDirectXVersionPresent(version);
 }
 
 void CSetupApp::InstallWindowsInstaller()
 {
-    // Not built yet: nothing is installed.
+    const int version = DetectWindowsVersion();
+    const std::string path = m_strCurrentDir + WindowsInstallerRedistributable(version);
+    if ((version == WV_NT40 || version == WV_2000) && IsUserAdministrator())
+        StartCommand(path, " /Q", true, false);
+    else
+        OpenAndWait(path, " /Q");
 }
 
-bool CSetupApp::RunDirectXStage(int /*windowsVersion*/)
+bool CSetupApp::RunDirectXStage(int windowsVersion)
 {
-    // Not built yet: the run goes on.
-    return true;
+    return RunDirectXStage(windowsVersion, kDirectXWaitLimitMs);
+}
+
+bool CSetupApp::RunDirectXStage(int /*windowsVersion*/, DWORD limitMs)
+{
+    const std::string installer = GetShortPath(m_strCurrentDir + "DirectX6_W98.exe");
+    if (!FileExists(installer))
+        return true;
+    if (MessageBoxA(nullptr, DirectXQuestion(m_strName, m_strOSName).c_str(), "  DirectX Update",
+                    MB_OKCANCEL) != IDOK)
+        return false;
+    RegisterRestart();
+    if (!StartCommand(installer, " /q", false, false))
+        return false;
+    for (DWORD waited = 0;;) {
+        Sleep(25);
+        waited += 25;
+        if (HWND window = FindPlacedWindow("DirectX Setup")) {
+            if (HWND button = GetNextDlgGroupItem(window, window, FALSE)) {
+                DebugBox("Searching dx Window", "YESSSS :-)");
+                SendBounded(button, BM_CLICK, 0);
+                SendBounded(button, BM_CLICK, 0);
+            }
+        }
+        if (waited > limitMs)
+            break;
+    }
+    DebugBox("Timeout", ":-[");
+    RestartWindows(EWX_REBOOT, true);
+    return false;
 }
 
 bool CSetupApp::RunWinsockStage()
 {
-    // Not built yet: the run goes on.
-    return true;
+    return RunWinsockStage(kWinsockWaitLimitMs);
+}
+
+bool CSetupApp::RunWinsockStage(DWORD limitMs)
+{
+    const bool present = HasWinsockVersion(2, 0);
+    DebugBox("Was Winsock 2.0 or higher found ???", present ? "1" : "0");
+    if (present)
+        return true;
+    const std::string installer = m_strCurrentDir + "w95ws2setup.exe";
+    if (!FileFound(installer)) {
+        CWinsockDlg dialog;
+        return dialog.DoModal() != IDCANCEL;
+    }
+    StartCommand(installer, " /Q", false, false);
+    if (m_bDebug)
+        Sleep(6666);
+    for (DWORD waited = 0;;) {
+        Sleep(50);
+        waited += 50;
+        if (HWND window = FindPlacedWindow("Winsock2 Setup")) {
+            g_bWinsockOkSeen = false;
+            EnumChildWindows(window, WinsockChildProc, 0);
+            if (g_bWinsockSuccessSeen && g_bWinsockOkSeen && IsWindowVisible(window)) {
+                DebugBox("SearchingWindow", "YESSSS :-)");
+                SendBounded(window, WM_SYSCOMMAND, SC_CLOSE);
+                SendBounded(window, WM_SYSCOMMAND, SC_CLOSE);
+                m_bRebootPending = true;
+                return true;
+            }
+        }
+        if (waited > limitMs) {
+            DebugBox("Timeout", ":-[");
+            return true;
+        }
+    }
 }
 
 void CSetupApp::InstallWebStartComponent()
 {
-    // Not built yet: nothing is installed.
+    std::string name = "WSSetup.exe";
+    const int version = DetectWindowsVersion();
+    const bool nt = IsNtFamily(version);
+    if (nt) {
+        if (!IsInteractiveUserAdmin()) {
+            name = "WSSetupNU.exe";
+        } else if (m_bCheckWININET_DLL && version == WV_NT40) {
+            // Only whether the component carries version information counts.
+            CFileVersionInfo info;
+            info.SetModule("wininet");
+            CVersionStrings strings;
+            if (!info.GetVersionStrings(strings)) {
+                MessageBoxA(nullptr, InternetExplorerRequiredMessage(m_strName, m_strOSName).c_str(),
+                            "  Internet Explorer 4.01 SP1 Required", MB_OK);
+                return;
+            }
+        }
+    }
+    const std::string parameters = WebStartParameters(m_bQuiet);
+    if (nt)
+        StartCommand(m_strCurrentDir + name, parameters, true, false);
+    else
+        OpenAndWait("WSSetup.exe", TrimLeadingWhitespace(parameters));
 }
 
 bool CSetupApp::InstallCRuntime()
 {
-    // Not built yet: no installer is started, the run goes on.
-    return false;
+    return InstallCRuntime(GetSystemDefaultLangID());
+}
+
+bool CSetupApp::InstallCRuntime(unsigned languageId)
+{
+    std::string installer = GetShortPath(m_strCurrentDir + "vcredist" + CRuntimeSuffix(languageId));
+    if (!FileExists(installer))
+        installer = GetShortPath(m_strCurrentDir + "vcredist_enu.exe");
+    if (!StartCommand(installer, " /q /r:n", true, false)) {
+        DebugBox("StartCommand returned false", "StartCommand returned false");
+        return false;
+    }
+    if (MessageBoxA(nullptr, CRuntimeRestartQuestion(m_strName).c_str(),
+                    "  VC Runtime Environment Update", MB_OKCANCEL) == IDOK) {
+        Sleep(6600);
+        RestartWindows(EWX_REBOOT, true);
+    }
+    return true;
 }

@@ -1,6 +1,9 @@
 #include "process/Reboot.h"
 
+#include "app/SetupApp.h"
 #include "config/RegistryKey.h"
+#include "framework/Handles.h"
+#include "java/JvmLocator.h"
 
 #include <windows.h>
 #include <setupapi.h>
@@ -27,4 +30,40 @@ void WriteRegistryString(const std::string& keyPath, const std::string& valueNam
     CRegistryKey key;
     if (key.Create(root, keyPath) == ERROR_SUCCESS)
         key.SetValue(value, valueName.c_str());
+}
+
+void CSetupApp::RegisterRestart()
+{
+    std::string command = CJvmLocator::ReadRegistryString("Software\\Orbelta\\Installer", "LastRun");
+    std::string unquoted;
+    for (char c : command)
+        if (c != '"')
+            unquoted += c;
+    // The short form keeps a path with blanks one word on the RunOnce line.
+    const std::string shortPath = GetShortPath(unquoted);
+    if (FileExists(shortPath))
+        WriteRegistryString("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                            "RestartAfterReboot", shortPath);
+}
+
+void CSetupApp::RestartWindows(UINT flags, bool registerRestart)
+{
+    if (registerRestart)
+        RegisterRestart();
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    if (GetVersionExA(&version) && version.dwPlatformId != VER_PLATFORM_WIN32_WINDOWS) {
+        HANDLE rawToken = nullptr;
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &rawToken)) {
+            CHandle token(rawToken);
+            TOKEN_PRIVILEGES privileges = {};
+            privileges.PrivilegeCount = 1;
+            privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+            if (LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &privileges.Privileges[0].Luid))
+                AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr);
+        }
+    }
+    if (!ExitWindowsEx(flags, 0))
+        MessageBoxA(nullptr, SystemErrorText(GetLastError()).c_str(), "Error",
+                    MB_OK | MB_ICONINFORMATION);
 }
