@@ -185,15 +185,5 @@ void CSetupApp::StopMySQL()
 
 void CSetupApp::InstallMsiPackage()
 {
-    const std::string parameters = MsiPackageParameters(m_strMsiPackage);
-    SHELLEXECUTEINFOA info = {};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.lpFile = "msiexec.exe";
-    info.lpParameters = parameters.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    if (DelayShellExecuteEx(&info) && info.hProcess) {
-        WaitForSingleObject(info.hProcess, INFINITE);
-        CloseHandle(info.hProcess);
-    }
+    ShellOpenAndWait("msiexec.exe", MsiPackageParameters(m_strMsiPackage));
 }

@@ -110,5 +110,9 @@ std::string GetCurrentDirectoryString();
 // pattern; empty when none does.
 std::string FindFirstMatchingFile(const std::string& directory, const std::string& pattern);
 
+// Opens a file through the shell (default verb, shown normally) and waits
+// for its process without limit. False when the shell could not open it.
+bool ShellOpenAndWait(const std::string& file, const std::string& parameters);
+
 // The system's text for an error code.
 std::string SystemErrorText(DWORD error);

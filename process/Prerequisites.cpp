@@ -2,6 +2,7 @@
 
 #include "config/UserHives.h"
 #include "framework/Handles.h"
+#include "framework/SystemLibrary.h"
 #include "java/JvmLocator.h"
 #include "probe/Admin.h"
 #include "probe/FileVersionInfo.h"
@@ -11,46 +12,12 @@
 #include "process/StartRules.h"
 #include "ui/WinsockDlg.h"
 
-#include <shellapi.h>
-
 #include <vector>
 
 bool g_bWinsockSuccessSeen = false;
 bool g_bWinsockOkSeen = false;
 
 namespace {
-
-// Opens a file through the shell, shown normally, and waits for the process
-// without limit. Nothing is reported when it cannot be opened.
-void OpenAndWait(const std::string& file, const std::string& parameters)
-{
-    SHELLEXECUTEINFOA info = {};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.lpFile = file.c_str();
-    info.lpParameters = parameters.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExA(&info))
-        return;
-    CHandle process(info.hProcess);
-    if (process.IsValid())
-        WaitForSingleObject(process.Get(), INFINITE);
-}
-
-// A library of the system directory, never one planted beside the setup.
-HMODULE LoadFromSystemDirectory(const char* name)
-{
-    std::vector<char> dir(MAX_PATH + 1);
-    UINT n;
-    while ((n = GetSystemDirectoryA(dir.data(), static_cast<UINT>(dir.size()))) >= dir.size())
-        dir.resize(n + 1);
-    if (n == 0)
-        return nullptr;
-    std::string path(dir.data(), n);
-    if (path[path.size() - 1] != '\\')
-        path += '\\';
-    return LoadLibraryA((path + name).c_str());
-}
 
 // The top-level window with this title once it has been placed on the screen
 // (an installer's window sits at 0,0 until it is positioned).
@@ -74,7 +41,7 @@ void SendBounded(HWND window, UINT message, WPARAM wParam)
 
 bool HasWinsockVersion(int major, int minor)
 {
-    CModule library(LoadFromSystemDirectory("ws2_32.dll"));
+    CModule library(LoadSystemLibrary("ws2_32.dll"));
     if (!library.IsValid())
         return false;
     // WSADATA is not needed beyond its first field; the buffer is larger
@@ -142,7 +109,7 @@ void CSetupApp::InstallWindowsInstaller()
     if ((version == WV_NT40 || version == WV_2000) && IsUserAdministrator())
         StartCommand(path, " /Q", true, false);
     else
-        OpenAndWait(path, " /Q");
+        ShellOpenAndWait(path, " /Q");
 }
 
 bool CSetupApp::RunDirectXStage(int windowsVersion)
@@ -243,7 +210,7 @@ void CSetupApp::InstallWebStartComponent()
     if (nt)
         StartCommand(m_strCurrentDir + name, parameters, true, false);
     else
-        OpenAndWait("WSSetup.exe", TrimLeadingWhitespace(parameters));
+        ShellOpenAndWait("WSSetup.exe", TrimLeadingWhitespace(parameters));
 }
 
 bool CSetupApp::InstallCRuntime()

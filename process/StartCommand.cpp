@@ -50,3 +50,19 @@ bool CSetupApp::StartCommand(const std::string& command, const std::string& para
         WaitForSingleObject(process.Get(), INFINITE);
     return true;
 }
+
+bool ShellOpenAndWait(const std::string& file, const std::string& parameters)
+{
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!DelayShellExecuteEx(&info))
+        return false;
+    CHandle process(info.hProcess);
+    if (process.IsValid())
+        WaitForSingleObject(process.Get(), INFINITE);
+    return true;
+}
