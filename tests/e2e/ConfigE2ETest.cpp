@@ -146,17 +146,18 @@ TEST(ConfigRun, SecondIniFileThenOptions)
     ASSERT_FALSE(r.timedOut) << r.Report();
     // The Java selection follows with boxes of its own; these come first.
     std::vector<std::string> captions = Captions(r);
-    captions.resize(std::min<size_t>(captions.size(), 7));
-    EXPECT_EQ((std::vector<std::string>{"/s /v", "m_bCheckMSVCRTVersion is true", "Current Folder",
-                                        "Ini File", "ClassPath", "MainClass", "Windows Version"}),
+    captions.resize(std::min<size_t>(captions.size(), 9));
+    EXPECT_EQ((std::vector<std::string>{"/s /v", "m_bCheckMSVCRTVersion is true", "MSCVRT-Version:",
+                                        "dxver", "Current Folder", "Ini File", "ClassPath",
+                                        "MainClass", "Windows Version"}),
               captions)
         << r.Report();
-    if (r.dialogs.size() >= 7) {
+    if (r.dialogs.size() >= 9) {
         EXPECT_EQ("m_strJRESelfExtractorParameters", r.dialogs[0].text);
         EXPECT_EQ("parseini", r.dialogs[1].text);
-        EXPECT_EQ(medium.Dir() + "setup.ini", r.dialogs[3].text);
-        EXPECT_EQ("cli", r.dialogs[4].text);
-        EXPECT_EQ("SecondMain", r.dialogs[5].text);
+        EXPECT_EQ(medium.Dir() + "setup.ini", r.dialogs[5].text);
+        EXPECT_EQ("cli", r.dialogs[6].text);
+        EXPECT_EQ("SecondMain", r.dialogs[7].text);
     }
 }
 
@@ -237,7 +238,8 @@ TEST(ConfigRun, MsiPackageIsInstalledAndAwaited)
     RunResult r = RunMedium(medium, options);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(0u, r.exitCode);
-    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    // Only the debug boxes of the C runtime and DirectX checks, which run first.
+    EXPECT_EQ((std::vector<std::string>{"MSCVRT-Version:", "dxver"}), Captions(r)) << r.Report();
     const FakeRun* msi = r.Fake("msiexec.exe");
     if (!msi) {
         // Known difference: for a name with the extension of one of its own

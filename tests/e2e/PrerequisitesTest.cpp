@@ -312,12 +312,14 @@ TEST(CRuntimeStage, NoInstallerLetsTheRunGoOnWithADebugBoxOnly)
         options.args = debug ? "crt 0 d" : "crt";
         RunResult r = RunMedium(medium, options);
         EXPECT_EQ("go on", medium.ReadFile("result.txt")) << r.Report();
-        if (debug)
-            EXPECT_NE(Captions(r).end(), std::find(Captions(r).begin(), Captions(r).end(),
-                                                   std::string("StartCommand returned false")))
+        const std::vector<std::string> captions = Captions(r);
+        if (debug) {
+            EXPECT_NE(captions.end(),
+                      std::find(captions.begin(), captions.end(), "StartCommand returned false"))
                 << r.Report();
-        else
+        } else {
             EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+        }
     }
 }
 

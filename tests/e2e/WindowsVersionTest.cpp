@@ -159,7 +159,9 @@ TEST(WindowsVersionGate, DebugBoxesOfTheSequenceInOrder)
         // NT 3.51 with an empty list: no detection at the list test, the
         // summary, then the version box and the unsupported-system message.
         {"nt351", "",
-         {{"Current Folder", "<dir>"},
+         {{"MSCVRT-Version:", "<any>"},
+          {"dxver", "<any>"},
+          {"Current Folder", "<dir>"},
           {"Ini File", "<dir>setup.ini"},
           {"ClassPath", "lib\\a.jar"},
           {"MainClass", "com.example.Main"},
@@ -168,7 +170,9 @@ TEST(WindowsVersionGate, DebugBoxesOfTheSequenceInOrder)
         // 98: every detection reads the registry and says so, the list
         // test's included.
         {"win98", "98SE",
-         {{"System Version from Registry", ""},
+         {{"MSCVRT-Version:", "<any>"},
+          {"dxver", "<any>"},
+          {"System Version from Registry", ""},
           {"System Version from API", api98},
           {"Current Folder", "<dir>"},
           {"Ini File", "<dir>setup.ini"},
@@ -195,7 +199,10 @@ TEST(WindowsVersionGate, DebugBoxesOfTheSequenceInOrder)
             if (text.compare(0, 5, "<dir>") == 0)
                 text = medium.Dir() + text.substr(5);
             EXPECT_EQ(c.boxes[i].first, r.dialogs[i].caption) << i << "\n" << r.Report();
-            EXPECT_EQ(text, r.dialogs[i].text) << i;
+            // The C runtime's and DirectX's versions are the prefix's.
+            if (text != "<any>") {
+                EXPECT_EQ(text, r.dialogs[i].text) << i;
+            }
             EXPECT_EQ(std::vector<std::string>{"OK"}, r.dialogs[i].buttons) << i;
         }
     }
