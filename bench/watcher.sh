@@ -12,7 +12,7 @@ run() {
   local pid=$(pgrep -n wineserver)
   local before=$(awk '{print $14+$15}' /proc/$pid/stat)
   local t0=$(date +%s.%N)
-  /usr/lib/wine/wine64 build/win64/bin/watcher_bench.exe 200 5 | tr -d "\r"
+  /usr/lib/wine/wine64 build/win64/bin/watcher_bench.exe 200 10 | tr -d "\r"
   /usr/lib/wine/wine64 build/win64/bin/watcher_bench.exe 200 5 bare | tr -d "\r"
   local after=$(awk '{print $14+$15}' /proc/$pid/stat)
   local t1=$(date +%s.%N)

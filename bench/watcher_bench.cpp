@@ -1,6 +1,7 @@
 // CPU cost of the window watcher: with many top-level windows open (shown by
 // a fake program), the watcher runs for a few seconds and the CPU time of
-// its thread is divided by the time it watched.
+// its thread is divided by the time it watched, over the whole run and
+// after its first second.
 // Usage: watcher_bench [WINDOWS] [SECONDS] [bare]
 // "bare" runs the same passes with a callback that does nothing, which shows
 // what the enumeration of all windows costs by itself on this system.
@@ -68,11 +69,19 @@ int main(int argc, char** argv)
         StartWatcherThread();
         thread = g_hWatcherThread;
     }
-    const DWORD start = GetTickCount();
-    Sleep(static_cast<DWORD>(seconds) * 1000);
+    // The first second holds the start (message queue, first walk); the
+    // steady share is what a long watch costs per second.
     FILETIME created, exited, kernel, user;
+    const DWORD start = GetTickCount();
+    Sleep(1000);
     GetThreadTimes(thread, &created, &exited, &kernel, &user);
-    const double wall = (GetTickCount() - start) / 1000.0;
+    const double startCpu = Seconds(kernel) + Seconds(user);
+    const DWORD steadyStart = GetTickCount();
+    Sleep(static_cast<DWORD>(seconds > 1 ? seconds - 1 : 1) * 1000);
+    GetThreadTimes(thread, &created, &exited, &kernel, &user);
+    const DWORD end = GetTickCount();
+    const double wall = (end - start) / 1000.0;
+    const double steadyWall = (end - steadyStart) / 1000.0;
     if (bare) {
         SetEvent(g_stop);
         WaitForSingleObject(thread, INFINITE);
@@ -87,7 +96,9 @@ int main(int argc, char** argv)
     CloseHandle(pi.hProcess);
 
     const double cpu = Seconds(kernel) + Seconds(user);
-    std::printf("%s: %.3f s CPU in %.1f s watching %d windows = %.2f %% of one core\n",
-                bare ? "bare enumeration" : "watcher thread", cpu, wall, windows, 100.0 * cpu / wall);
+    std::printf("%s, %d windows: %.3f s CPU in %.1f s = %.2f %% of one core; "
+                "after the first second %.2f %%\n",
+                bare ? "bare enumeration" : "watcher thread", windows, cpu, wall, 100.0 * cpu / wall,
+                100.0 * (cpu - startCpu) / steadyWall);
     return 0;
 }

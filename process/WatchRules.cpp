@@ -14,3 +14,10 @@ unsigned WatchActionsForTitle(const std::string& title)
         actions |= WATCH_CLOSE;
     return actions;
 }
+
+bool WatchPassNeeded(bool changesReported, unsigned sinceChange, unsigned sinceLastPass)
+{
+    if (!changesReported)
+        return true;
+    return sinceChange < kWatchSettleMs || sinceLastPass >= kWatchFullPassMs;
+}

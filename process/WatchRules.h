@@ -11,3 +11,18 @@ enum WatchAction : unsigned {
 
 // Only the first 259 characters of the title count, compared without case.
 unsigned WatchActionsForTitle(const std::string& title);
+
+// How often the watcher looks at all windows. It wakes every kWatchTickMs.
+// Where the system reports window changes (creation, showing, a new title),
+// a wake-up walks all windows only while windows changed in the last
+// kWatchSettleMs (a title is often set just after creation), and at least
+// every kWatchFullPassMs for changes the system does not report; elsewhere
+// every wake-up walks them. Walking every window 40 times a second costs a
+// round trip per window where the window manager is another process.
+constexpr unsigned kWatchTickMs = 25;
+constexpr unsigned kWatchSettleMs = 100;
+constexpr unsigned kWatchFullPassMs = 1000;
+
+// Whether this wake-up walks all windows; the times are milliseconds since
+// the last reported change and since the last walk.
+bool WatchPassNeeded(bool changesReported, unsigned sinceChange, unsigned sinceLastPass);

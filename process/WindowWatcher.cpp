@@ -20,6 +20,72 @@ bool IsKnown(HWND hwnd)
            g_arrKnownWindows.end();
 }
 
+// Tick of the last window change reported to the watcher thread; only that
+// thread touches it.
+DWORD g_dwLastWindowChange = 0;
+
+void CALLBACK WindowChanged(HWINEVENTHOOK, DWORD event, HWND, LONG idObject, LONG, DWORD, DWORD)
+{
+    // Destruction lies in the range asked for but changes nothing to treat.
+    if (idObject == OBJID_WINDOW && event != EVENT_OBJECT_DESTROY)
+        g_dwLastWindowChange = GetTickCount();
+}
+
+// Reports of windows of other processes being created, shown or renamed,
+// delivered to the watcher thread while it looks at its message queue.
+// Windows 95 and early NT 4 cannot report them; the watcher then walks all
+// windows at every wake-up.
+class WindowChangeReports {
+public:
+    WindowChangeReports()
+    {
+        using SetHook = HWINEVENTHOOK(WINAPI*)(DWORD, DWORD, HMODULE, WINEVENTPROC, DWORD, DWORD, DWORD);
+        HMODULE user32 = GetModuleHandleA("user32.dll");
+        auto set = user32 ? reinterpret_cast<SetHook>(
+                                reinterpret_cast<void*>(GetProcAddress(user32, "SetWinEventHook")))
+                          : nullptr;
+        m_unhook = user32 ? reinterpret_cast<Unhook>(
+                                reinterpret_cast<void*>(GetProcAddress(user32, "UnhookWinEvent")))
+                          : nullptr;
+        if (!set || !m_unhook)
+            return;
+        const DWORD flags = WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS;
+        m_created = set(EVENT_OBJECT_CREATE, EVENT_OBJECT_SHOW, nullptr, WindowChanged, 0, 0, flags);
+        m_renamed = set(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_NAMECHANGE, nullptr, WindowChanged, 0, 0, flags);
+        if (!m_created || !m_renamed)
+            Release();
+    }
+    ~WindowChangeReports() { Release(); }
+    WindowChangeReports(const WindowChangeReports&) = delete;
+    WindowChangeReports& operator=(const WindowChangeReports&) = delete;
+
+    bool Active() const { return m_created && m_renamed; }
+
+    // Delivers the pending reports (the hook callback runs in here).
+    static void Deliver()
+    {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+
+private:
+    using Unhook = BOOL(WINAPI*)(HWINEVENTHOOK);
+
+    void Release()
+    {
+        if (m_created)
+            m_unhook(m_created);
+        if (m_renamed)
+            m_unhook(m_renamed);
+        m_created = m_renamed = nullptr;
+    }
+
+    Unhook m_unhook = nullptr;
+    HWINEVENTHOOK m_created = nullptr;
+    HWINEVENTHOOK m_renamed = nullptr;
+};
+
 }  // namespace
 
 BOOL CALLBACK ConsoleWatchProc(HWND hwnd, LPARAM)
@@ -57,9 +123,22 @@ BOOL CALLBACK ConsoleWatchProc(HWND hwnd, LPARAM)
 
 DWORD WINAPI WatcherThreadProc(LPVOID)
 {
-    // The wait is the 25 ms sleep between passes; it ends early on a stop.
-    while (WaitForSingleObject(g_hStopEvent, 25) == WAIT_TIMEOUT)
+    // Reports are asked for before the first walk, so no window slips
+    // between the two. The first wake-up walks.
+    WindowChangeReports reports;
+    const DWORD start = GetTickCount();
+    g_dwLastWindowChange = start - kWatchSettleMs;
+    DWORD lastPass = start - kWatchFullPassMs;
+    // The wait is the sleep between passes; it ends early on a stop.
+    while (WaitForSingleObject(g_hStopEvent, kWatchTickMs) == WAIT_TIMEOUT) {
+        if (reports.Active())
+            WindowChangeReports::Deliver();
+        const DWORD now = GetTickCount();
+        if (!WatchPassNeeded(reports.Active(), now - g_dwLastWindowChange, now - lastPass))
+            continue;
+        lastPass = now;
         EnumChildWindows(GetDesktopWindow(), ConsoleWatchProc, 0);
+    }
     return 0;
 }
 

@@ -6,6 +6,7 @@
 //   window=TITLE|X|Y|W|H   show a top-level window
 //   control=CLASS|TEXT|ID|STYLE   a child control of that window (STYLE in hex)
 //   lifetime=MS       close the window after this time (default 30000)
+//   retitle=MS|TITLE  give the window a new title after this time
 //   sleep=MS          sleep before ending
 //   exit=CODE         exit code (default 0)
 //   probe=PATH        log whether the file exists as this program runs, and
@@ -26,6 +27,8 @@ namespace {
 
 std::string g_log;
 std::string g_pid;
+std::string g_retitle;
+const UINT_PTR kRetitleTimer = 2;
 
 std::string Escape(const std::string& s)
 {
@@ -122,6 +125,11 @@ LRESULT CALLBACK FakeWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         DestroyWindow(hwnd);
         return 0;
     case WM_TIMER:
+        if (wp == kRetitleTimer) {
+            KillTimer(hwnd, kRetitleTimer);
+            SetWindowTextA(hwnd, g_retitle.c_str());
+            break;
+        }
         Log("lifetime", "ended");
         DestroyWindow(hwnd);
         return 0;
@@ -167,6 +175,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     int exitCode = 0;
     DWORD sleepMs = 0;
     UINT lifetime = 30000;
+    UINT retitleMs = 0;
     HWND window = nullptr;
     for (const auto& e : sidecar) {
         if (e.first == "create") {
@@ -201,6 +210,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             sleepMs = static_cast<DWORD>(std::atoi(e.second.c_str()));
         } else if (e.first == "lifetime") {
             lifetime = static_cast<UINT>(std::atoi(e.second.c_str()));
+        } else if (e.first == "retitle") {
+            auto p = Split(e.second, '|');
+            p.resize(2);
+            retitleMs = static_cast<UINT>(std::atoi(p[0].c_str()));
+            g_retitle = p[1];
         } else if (e.first == "window") {
             WNDCLASSA wc = {};
             wc.lpfnWndProc = FakeWndProc;
@@ -229,6 +243,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     if (window) {
         ShowWindow(window, SW_SHOWNORMAL);
         SetTimer(window, 1, lifetime, nullptr);
+        if (retitleMs)
+            SetTimer(window, kRetitleTimer, retitleMs, nullptr);
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
             TranslateMessage(&msg);

@@ -55,3 +55,14 @@ TEST(WatchRules, TitlesAndWhatIsDoneWithThem)
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, WatchActionsForTitle(c.title)) << c.title;
 }
+
+TEST(WatchRules, WhenAWakeUpWalksAllWindows)
+{
+    // Without change reports every wake-up walks them.
+    EXPECT_TRUE(WatchPassNeeded(false, 100000, 0));
+    // With them: while windows changed lately, and as a fallback now and then.
+    EXPECT_TRUE(WatchPassNeeded(true, 0, 0));
+    EXPECT_TRUE(WatchPassNeeded(true, kWatchSettleMs - 1, 0));
+    EXPECT_FALSE(WatchPassNeeded(true, kWatchSettleMs, kWatchFullPassMs - 1));
+    EXPECT_TRUE(WatchPassNeeded(true, 100000, kWatchFullPassMs));
+}

@@ -15,10 +15,14 @@ namespace {
 // A fake program showing one window; ended with the object.
 class FakeWindow {
 public:
-    FakeWindow(const Medium& medium, const std::string& exe, const std::string& title)
+    FakeWindow(const Medium& medium, const std::string& exe, const std::string& title,
+               const std::string& later = "")
         : m_title(title)
     {
-        medium.AddFake(exe, {"window=" + title + "|50|50|200|100", "lifetime=20000"});
+        std::vector<std::string> sidecar{"window=" + title + "|50|50|200|100", "lifetime=20000"};
+        if (!later.empty())
+            sidecar.push_back("retitle=" + later);
+        medium.AddFake(exe, sidecar);
         std::string cmd = "\"" + medium.Path(exe) + "\"";
         STARTUPINFOA si = {};
         si.cb = sizeof si;
@@ -99,4 +103,23 @@ TEST(WindowWatcher, TreatsNewWindowsOnlyWhileItRuns)
         else
             EXPECT_EQ(0, Count(run.events, "WM_SYSCOMMAND SC_CLOSE")) << run.Name();
     }
+}
+
+// Between walks of all windows the watcher relies on reports of new, shown
+// and renamed windows where the system gives them, and walks anyway now and
+// then: windows that appear or change while it runs are all treated.
+TEST(WindowWatcher, TreatsWindowsThatAppearOrAreRenamedWhileItRuns)
+{
+    Medium medium;
+    TakeWindowSnapshot();
+    StartWatcherThread();
+    Sleep(300);  // past the first walk
+    FakeWindow console(medium, "console.exe", "C:\\WINDOWS\\system32\\cmd.exe");
+    FakeWindow renamed(medium, "renamed.exe", "Starting", "300|C:\\WINDOWS\\system32\\cmd.exe - run");
+    ASSERT_TRUE(console.Window() && renamed.Window());
+    for (int i = 0; i < 150 && (console.Visible() || renamed.Visible()); ++i)
+        Sleep(20);
+    StopWatcherThread();
+    EXPECT_FALSE(console.Visible());
+    EXPECT_FALSE(renamed.Visible());
 }
