@@ -2,6 +2,9 @@
 // delivered Java home to the moment the launcher runs, divided by the same
 // time for a minimal program that only starts that launcher. The two are
 // measured alternately; the median of the per-pair ratios is reported.
+// A third program, measured in the same rounds, starts the launcher after
+// reading the screen facts (the floor for any starter that passes them),
+// and the median of setup's ratios to it is reported too.
 //   startlatency.exe BINDIR MEDIUMDIR PAIRS
 #include <windows.h>
 
@@ -53,6 +56,13 @@ double Measure(const std::string& program, const std::string& dir)
     return -1;
 }
 
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 bool Copy(const std::string& from, const std::string& to)
 {
     return CopyFileA(from.c_str(), to.c_str(), FALSE) != FALSE;
@@ -80,6 +90,7 @@ int main(int argc, char** argv)
     CreateDirectoryA((dir + "jre").c_str(), nullptr);
     CreateDirectoryA((dir + "jre\\bin").c_str(), nullptr);
     if (!Copy(bin + "setup.exe", dir + "setup.exe") || !Copy(bin + "minstart.exe", dir + "minstart.exe") ||
+        !Copy(bin + "minscreen.exe", dir + "minscreen.exe") ||
         !Copy(bin + "stamp.exe", dir + "jre\\bin\\javaw.exe")) {
         std::fprintf(stderr, "cannot stage the medium in %s\n", dir.c_str());
         return 1;
@@ -87,21 +98,23 @@ int main(int argc, char** argv)
     HANDLE jar = CreateFileA((dir + "setup.jar").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     CloseHandle(jar);
 
-    std::vector<double> ratios;
+    std::vector<double> ratios, floorRatios;
     for (int i = 0; i < pairs; ++i) {
         const double setup = Measure(dir + "setup.exe", dir);
         const double minimal = Measure(dir + "minstart.exe", dir);
-        if (setup < 0 || minimal <= 0) {
-            std::fprintf(stderr, "pair %d failed (%.1f, %.1f)\n", i, setup, minimal);
+        const double screen = Measure(dir + "minscreen.exe", dir);
+        if (setup < 0 || minimal <= 0 || screen <= 0) {
+            std::fprintf(stderr, "pair %d failed (%.1f, %.1f, %.1f)\n", i, setup, minimal, screen);
             return 1;
         }
         ratios.push_back(setup / minimal);
-        std::printf("pair %2d: setup %7.1f ms, minimal %7.1f ms, ratio %.3f\n", i + 1, setup,
-                    minimal, setup / minimal);
+        floorRatios.push_back(setup / screen);
+        std::printf("pair %2d: setup %7.1f ms, minimal %7.1f ms, ratio %.3f; "
+                    "with screen facts %7.1f ms, ratio %.3f\n",
+                    i + 1, setup, minimal, setup / minimal, screen, setup / screen);
     }
-    std::sort(ratios.begin(), ratios.end());
-    const size_t n = ratios.size();
-    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::printf("median ratio over %zu pairs: %.3f\n", n, median);
+    std::printf("median ratio over %zu pairs: %.3f\n", ratios.size(), Median(ratios));
+    std::printf("median ratio to the starter that reads the screen facts: %.3f\n",
+                Median(floorRatios));
     return 0;
 }

@@ -44,3 +44,10 @@ BOOL DelayTrackMouseEvent(TRACKMOUSEEVENT* track)
     static Fn fn = Lookup<Fn>("comctl32.dll", "_TrackMouseEvent");
     return fn ? fn(track) : FALSE;
 }
+
+INT DelaySetupPromptReboot(HWND owner, BOOL scanOnly)
+{
+    typedef INT(WINAPI * Fn)(void*, HWND, BOOL);
+    static Fn fn = Lookup<Fn>("setupapi.dll", "SetupPromptReboot");
+    return fn ? fn(nullptr, owner, scanOnly) : -1;
+}

@@ -1,7 +1,9 @@
-// Shell and common-control calls whose libraries are loaded on first use.
+// Shell, common-control and setup-library calls whose libraries are loaded
+// on first use.
 //
 // Under Wine, importing shell32 and comctl32 adds about 80 ms each to every
-// start, and most runs never call them. They are loaded from the system
+// start, and setupapi brings the RPC runtime along; most runs never call
+// them. They are loaded from the system
 // directory by full path and stay loaded until the program ends: the shell
 // may leave threads of its own running after a call returns.
 #pragma once
@@ -15,3 +17,7 @@ HINSTANCE DelayShellExecute(HWND owner, const char* verb, const char* file, cons
 
 // The mouse-leave tracking of the common controls (_TrackMouseEvent).
 BOOL DelayTrackMouseEvent(TRACKMOUSEEVENT* track);
+
+// The system's restart prompt (SetupPromptReboot without a file queue);
+// -1 when the setup library cannot be loaded.
+INT DelaySetupPromptReboot(HWND owner, BOOL scanOnly);

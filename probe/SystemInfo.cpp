@@ -54,9 +54,14 @@ HRESULT CSystemInfo::EnumerateDrives()
     if (m_bEnumerated)
         return S_OK;
     m_drives.clear();
-    if (GetLogicalDrives() == 0)
+    const DWORD mask = GetLogicalDrives();
+    if (mask == 0)
         return E_FAIL;
     for (char letter = 'C'; letter <= 'Z'; ++letter) {
+        // A letter outside the mask has no root; asking for its type anyway
+        // costs a round trip to the mount manager per letter under Wine.
+        if (!(mask & (1u << (letter - 'A'))))
+            continue;
         Drive drive;
         drive.root = std::string(1, letter) + ":\\";
         drive.type = GetDriveTypeA(drive.root.c_str());

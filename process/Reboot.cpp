@@ -2,15 +2,15 @@
 
 #include "app/SetupApp.h"
 #include "config/RegistryKey.h"
+#include "framework/DelayLoad.h"
 #include "framework/Handles.h"
 #include "java/JvmLocator.h"
 
 #include <windows.h>
-#include <setupapi.h>
 
 void PromptRestart()
 {
-    SetupPromptReboot(nullptr, nullptr, FALSE);
+    DelaySetupPromptReboot(nullptr, FALSE);
 }
 
 void WriteRegistryString(const std::string& keyPath, const std::string& valueName,

@@ -5,11 +5,13 @@ set -u
 objdump=$1
 exe=$2
 
-allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl32.dll version.dll setupapi.dll msvcrt.dll"
+# setupapi is loaded on first use (the first 95 release has none, and it
+# slows every start); shell32 and comctl32 are too, but may be imported.
+allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl32.dll version.dll msvcrt.dll"
 # Functions that older Windows versions lack (the first 95 release has no
-# GetDiskFreeSpaceEx; netapi32 and ws2_32 are refused above as whole
-# libraries: they are loaded at run time).
-forbidden_funcs="GlobalMemoryStatusEx GetDiskFreeSpaceExA"
+# GetDiskFreeSpaceEx nor window change reports; netapi32 and ws2_32 are
+# refused above as whole libraries: they are loaded at run time).
+forbidden_funcs="GlobalMemoryStatusEx GetDiskFreeSpaceExA SetWinEventHook UnhookWinEvent"
 
 dump=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }
 status=0
