@@ -38,7 +38,9 @@ public final class SampleInstaller {
                 new FileOutputStream("installer-report.txt"), StandardCharsets.UTF_8)) {
             report.write("jvm\t" + escape(jvm) + "\n");
             for (String name : names) {
-                String value = System.getProperty(name, "");
+                // Not System.getProperty: it refuses the empty name, which
+                // "-D=value" gives.
+                String value = System.getProperties().getProperty(name, "");
                 out.println("  -D" + name + "=" + value);
                 report.write("property\t" + escape(name) + "\t" + escape(value) + "\n");
             }

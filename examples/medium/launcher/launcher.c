@@ -230,6 +230,29 @@ static const char* WinePrefix(void)
     return buf;
 }
 
+/* The path without symbolic links where it exists, so without the drive
+ * links "c:" of the Wine prefix: Java takes a colon in a class path, and
+ * in the jar path of -jar, for a separator. */
+static char* Canonical(char* path)
+{
+    char real[PATH_MAX];
+    if (realpath(path, real)) {
+        free(path);
+        return strdup(real);
+    }
+    char* slash = strrchr(path, '/');
+    if (!slash || slash == path)
+        return path;
+    *slash = '\0';
+    const int found = realpath(path, real) != NULL;
+    *slash = '/';
+    if (!found)
+        return path;
+    char* joined = Concat(real, slash);
+    free(path);
+    return joined;
+}
+
 /* Asks Wine itself; NULL when that does not work either. */
 static char* AskWine(const char* winPath)
 {
@@ -266,7 +289,7 @@ static char* AskWine(const char* winPath)
         while (n && (out[n - 1] == '\n' || out[n - 1] == '\r'))
             --n;
         if (n && out[0] == '/')
-            return Copy(out, n);
+            return Canonical(Copy(out, n));
     }
     return NULL;
 }
@@ -325,11 +348,8 @@ static char* ToLinuxPath(const char* winPath)
         dir = *rest ? Concat(next, "/") : strdup(next);
         free(next);
     }
-    char real[PATH_MAX];
-    if (dir[0] == '/' && realpath(dir, real)) {
-        free(dir);
-        return strdup(real);
-    }
+    if (dir[0] == '/')
+        return Canonical(dir);
     if (strncmp(dir, "./", 2) == 0 && dir[2]) {
         char* relative = strdup(dir + 2);
         free(dir);
