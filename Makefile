@@ -22,8 +22,8 @@ test: build
 
 demo: deps
 	cmake --preset win64
-	cmake --build --preset win64 --target setup fakeprog e2erun
-	$(WINE_SESSION) scripts/demo.sh build/win64/bin examples/medium
+	cmake --build --preset win64 --target setup fakeprog e2erun sample_medium
+	$(WINE_SESSION) scripts/demo.sh build/win64/bin
 
 # Pictures of every dialog, in build/win64/screenshots (not part of test).
 screenshots: deps

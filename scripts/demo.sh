@@ -1,10 +1,25 @@
 #!/usr/bin/env bash
-# Runs setup.exe on a copy of the sample medium under Wine and tells what
-# happened. Called by `make demo` inside a Wine session.
-set -eu
+# Runs setup.exe under Wine from a copy of the sample medium, with the
+# medium's Java installer on this machine's own Java virtual machine, and
+# tells what happened. Called by `make demo` inside a Wine session.
+# Usage: demo.sh BIN_FOLDER
+set -euo pipefail
 bin=$(realpath "$1")
-medium=$(realpath "$2")
+medium=$bin/sample-medium
+if [ ! -f "$medium/setup-installer.jar" ] || [ ! -x "$medium/jre/bin/java.exe" ]; then
+  echo "demo: the sample medium was not built: it needs a JDK (javac, jar, java) and a host C" >&2
+  echo "demo: compiler; scripts/deps.sh installs default-jdk-headless when run as root" >&2
+  exit 1
+fi
 # Wine sees the Linux root as drive Z:.
 win_medium="Z:$(printf '%s' "$medium" | tr '/' '\\')"
-echo "Running setup.exe from the sample medium $medium"
-/usr/lib/wine/wine64 "$bin/e2erun.exe" "$win_medium" | tr -d '\r'
+echo "Sample medium: $medium"
+echo "  setup.exe, setup.ini (from examples/medium), setup-installer.jar (the Java installer),"
+echo "  jre/bin/javaw.exe and java.exe (a launcher that runs $(command -v java || echo java))"
+start=$(date +%s%N)
+status=0
+timeout 180 /usr/lib/wine/wine64 "$bin/e2erun.exe" "$win_medium" --java 2>&1 | tr -d '\r' |
+  grep -v "^wine: Read access denied" || status=$?
+end=$(date +%s%N)
+printf '\nThe run under Wine took %d.%01d s.\n' $(((end - start) / 1000000000)) $(((end - start) / 100000000 % 10))
+exit "$status"

@@ -17,17 +17,30 @@ for p in "${pkgs[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+updated=
+if [ ${#missing[@]} -ne 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "deps: missing packages: ${missing[*]}" >&2
+    echo "deps: run as root (or install them) and try again" >&2
+    exit 1
+  fi
+  echo "deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  updated=1
+  apt-get install -y -q "${missing[@]}"
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "deps: missing packages: ${missing[*]}" >&2
-  echo "deps: run as root (or install them) and try again" >&2
-  exit 1
+# A JDK builds the sample medium's Java installer, which the demo and the
+# real-JVM test run. Without one both say so; nothing else depends on it.
+if ! { command -v javac && command -v jar && command -v java; } >/dev/null 2>&1; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "deps: no JDK (javac, jar, java): the real-JVM test will be skipped; run as root to install default-jdk-headless" >&2
+  else
+    echo "deps: installing default-jdk-headless"
+    export DEBIAN_FRONTEND=noninteractive
+    { [ -n "$updated" ] || apt-get update -q; } && apt-get install -y -q default-jdk-headless ||
+      echo "deps: could not install default-jdk-headless: the real-JVM test will be skipped" >&2
+  fi
 fi
-
-echo "deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q "${missing[@]}"
+exit 0
