@@ -2,10 +2,10 @@
 // on first use.
 //
 // Under Wine, importing shell32 and comctl32 adds about 80 ms each to every
-// start, and setupapi brings the RPC runtime along; most runs never call
-// them. They are loaded from the system
-// directory by full path and stay loaded until the program ends: the shell
-// may leave threads of its own running after a call returns.
+// start, and setupapi brings the RPC runtime along (and is missing from the
+// first Windows 95 release); most runs never call them. They are loaded
+// from the system directory by full path and stay loaded until the program
+// ends: the shell may leave threads of its own running after a call returns.
 #pragma once
 
 #include <windows.h>
