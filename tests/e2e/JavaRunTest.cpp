@@ -17,13 +17,6 @@ namespace {
 const char kJavaSoftJre[] = "Software\\JavaSoft\\Java Runtime Environment";
 const char kProps[] = "-Dcom.orbelta.";
 
-std::string ShortPath(const std::string& path)
-{
-    char buf[MAX_PATH];
-    DWORD n = GetShortPathNameA(path.c_str(), buf, sizeof buf);
-    return n && n < sizeof buf ? std::string(buf, n) : path;
-}
-
 // The value of -Dname=... in argv; "<absent>" when not there.
 std::string Property(const FakeRun& run, const std::string& name)
 {

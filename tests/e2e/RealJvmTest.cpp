@@ -17,13 +17,6 @@ namespace {
 
 const std::string kProduct = "com.orbelta.";
 
-std::string ShortPath(const std::string& path)
-{
-    char buf[MAX_PATH];
-    DWORD n = GetShortPathNameA(path.c_str(), buf, sizeof buf);
-    return n && n < sizeof buf ? std::string(buf, n) : path;
-}
-
 // The value of -Dname=... among the launcher's arguments; "<absent>" when
 // not there.
 std::string Sent(const JavaClientRun& run, const std::string& name)

@@ -339,6 +339,13 @@ void RemoveFolder(const std::string& dir)
     DeleteTree(dir);
 }
 
+std::string ShortPath(const std::string& path)
+{
+    char buf[MAX_PATH];
+    DWORD n = GetShortPathNameA(path.c_str(), buf, sizeof buf);
+    return n && n < sizeof buf ? std::string(buf, n) : path;
+}
+
 std::string BinDir()
 {
     char buf[MAX_PATH * 4];

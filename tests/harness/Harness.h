@@ -52,6 +52,10 @@ private:
 // a program under test leaves outside its medium.
 void RemoveFolder(const std::string& dir);
 
+// The short (8.3) form of an existing path, as the setup hands it on; the
+// path itself when there is none.
+std::string ShortPath(const std::string& path);
+
 // Registry content for one test; everything written is removed again: keys
 // it created are deleted, values it wrote into keys that existed already get
 // their former content back (or are deleted when they did not exist).
