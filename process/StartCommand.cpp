@@ -5,6 +5,26 @@
 
 #include <vector>
 
+namespace {
+
+// Opens file through the shell; the started process, when the shell names
+// one, goes to process.
+bool ShellStart(const std::string& file, const std::string& parameters, int show, CHandle& process)
+{
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.c_str();
+    info.nShow = show;
+    if (!DelayShellExecuteEx(&info))
+        return false;
+    process.Attach(info.hProcess);
+    return true;
+}
+
+}  // namespace
+
 bool CSetupApp::StartCommand(const std::string& command, const std::string& parameters, bool wait,
                              bool preferShell, bool hidden)
 {
@@ -14,16 +34,8 @@ bool CSetupApp::StartCommand(const std::string& command, const std::string& para
     const int showState = hidden ? SW_HIDE : SW_SHOWDEFAULT;
     CHandle process;
     if (ChooseStartWay(DetectWindowsVersion(), preferShell) == StartWay::Shell) {
-        const std::string trimmed = TrimLeadingWhitespace(parameters);
-        SHELLEXECUTEINFOA info = {};
-        info.cbSize = sizeof(info);
-        info.fMask = SEE_MASK_NOCLOSEPROCESS;
-        info.lpFile = command.c_str();
-        info.lpParameters = trimmed.c_str();
-        info.nShow = showState;
-        if (!DelayShellExecuteEx(&info))
+        if (!ShellStart(command, TrimLeadingWhitespace(parameters), showState, process))
             return false;
-        process.Attach(info.hProcess);
     } else {
         const std::string line = ProcessCommandLine(command, parameters);
         std::vector<char> writable(line.begin(), line.end());
@@ -53,15 +65,9 @@ bool CSetupApp::StartCommand(const std::string& command, const std::string& para
 
 bool ShellOpenAndWait(const std::string& file, const std::string& parameters)
 {
-    SHELLEXECUTEINFOA info = {};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
-    info.lpFile = file.c_str();
-    info.lpParameters = parameters.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    if (!DelayShellExecuteEx(&info))
+    CHandle process;
+    if (!ShellStart(file, parameters, SW_SHOWNORMAL, process))
         return false;
-    CHandle process(info.hProcess);
     if (process.IsValid())
         WaitForSingleObject(process.Get(), INFINITE);
     return true;
