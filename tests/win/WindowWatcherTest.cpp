@@ -46,6 +46,13 @@ public:
     HWND Window() const { return m_hwnd; }
     bool Visible() const { return IsWindow(m_hwnd) && IsWindowVisible(m_hwnd); }
     bool Ended() const { return WaitForSingleObject(m_process, 3000) == WAIT_OBJECT_0; }
+    // Hidden and moved away by the watcher (not merely not shown yet).
+    bool HiddenAway() const
+    {
+        RECT r = {};
+        return IsWindow(m_hwnd) && !IsWindowVisible(m_hwnd) && GetWindowRect(m_hwnd, &r) &&
+               r.left == 9000;
+    }
 
 private:
     std::string m_title;
@@ -78,7 +85,7 @@ TEST(WindowWatcher, TreatsNewWindowsOnlyWhileItRuns)
     HANDLE first = g_hWatcherThread;
     StartWatcherThread();  // at most one watcher
     EXPECT_EQ(first, g_hWatcherThread);
-    for (int i = 0; i < 100 && (console.Visible() || IsWindow(java.Window())); ++i)
+    for (int i = 0; i < 150 && (!console.HiddenAway() || IsWindow(java.Window())); ++i)
         Sleep(20);
     StopWatcherThread();
     EXPECT_EQ(nullptr, g_hWatcherThread);
@@ -117,9 +124,11 @@ TEST(WindowWatcher, TreatsWindowsThatAppearOrAreRenamedWhileItRuns)
     FakeWindow console(medium, "console.exe", "C:\\WINDOWS\\system32\\cmd.exe");
     FakeWindow renamed(medium, "renamed.exe", "Starting", "300|C:\\WINDOWS\\system32\\cmd.exe - run");
     ASSERT_TRUE(console.Window() && renamed.Window());
-    for (int i = 0; i < 150 && (console.Visible() || renamed.Visible()); ++i)
+    for (int i = 0; i < 200 && !(console.HiddenAway() && renamed.HiddenAway()); ++i)
         Sleep(20);
+    const bool consoleHidden = console.HiddenAway();
+    const bool renamedHidden = renamed.HiddenAway();
     StopWatcherThread();
-    EXPECT_FALSE(console.Visible());
-    EXPECT_FALSE(renamed.Visible());
+    EXPECT_TRUE(consoleHidden);
+    EXPECT_TRUE(renamedHidden);
 }
