@@ -17,14 +17,9 @@ namespace {
 const char kJavaSoftJre[] = "Software\\JavaSoft\\Java Runtime Environment";
 const char kProps[] = "-Dcom.orbelta.";
 
-// The value of -Dname=... in argv; "<absent>" when not there.
 std::string Property(const FakeRun& run, const std::string& name)
 {
-    const std::string prefix = "-D" + name + "=";
-    for (const std::string& arg : run.argv)
-        if (arg.compare(0, prefix.size(), prefix) == 0)
-            return arg.substr(prefix.size());
-    return "<absent>";
+    return PropertySent(run.argv, name);
 }
 
 // The names of the -D arguments in order, drive items left out.

@@ -17,17 +17,6 @@ namespace {
 
 const std::string kProduct = "com.orbelta.";
 
-// The value of -Dname=... among the launcher's arguments; "<absent>" when
-// not there.
-std::string Sent(const JavaClientRun& run, const std::string& name)
-{
-    const std::string prefix = "-D" + name + "=";
-    for (const std::string& arg : run.received)
-        if (arg.compare(0, prefix.size(), prefix) == 0)
-            return arg.substr(prefix.size());
-    return "<absent>";
-}
-
 bool IsNumber(const std::string& s)
 {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
@@ -55,14 +44,21 @@ JavaClientRun RunJava(const Medium& medium, const RunOptions& options)
     return run;
 }
 
+// Skips every test when the sample medium's Java client was not built.
+class RealJvm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string missing = JavaClientMissing();
+        if (!missing.empty())
+            GTEST_SKIP() << missing;
+    }
+};
+
 }  // namespace
 
-TEST(RealJvm, InstallerReceivesEveryPropertyExactlyAsMeant)
+TEST_F(RealJvm, InstallerReceivesEveryPropertyExactlyAsMeant)
 {
-    const std::string missing = JavaClientMissing();
-    if (!missing.empty())
-        GTEST_SKIP() << missing;
-
     Medium medium;
     AddJavaClient(medium);
     medium.WriteFile("setup.ini",
@@ -163,19 +159,15 @@ TEST(RealJvm, InstallerReceivesEveryPropertyExactlyAsMeant)
     EXPECT_EQ("harddisk", run.Property(kProduct + "system.drives.c.type"));
     EXPECT_TRUE(IsNumber(run.Property(kProduct + "system.drives.c.size")));
     for (const auto& p : run.properties)
-        EXPECT_EQ(Sent(run, p.first), p.second) << p.first;
+        EXPECT_EQ(PropertySent(run.received, p.first), p.second) << p.first;
 
     // The program parameters after the jar, split as a command line is.
     EXPECT_EQ((std::vector<std::string>{"-mode", "silent", "two words", "C:\\Target\\"}),
               run.arguments);
 }
 
-TEST(RealJvm, ClassFormWithABlankInTheClassPath)
+TEST_F(RealJvm, ClassFormWithABlankInTheClassPath)
 {
-    const std::string missing = JavaClientMissing();
-    if (!missing.empty())
-        GTEST_SKIP() << missing;
-
     // No jar beside the setup: the installer runs as a class on the class path.
     Medium medium;
     medium.CopyFromBin(std::string(kSampleMedium) + "jre\\bin\\javaw.exe", "jre\\bin\\javaw.exe");
@@ -195,12 +187,8 @@ TEST(RealJvm, ClassFormWithABlankInTheClassPath)
     EXPECT_EQ(std::vector<std::string>{"-x"}, run.arguments);
 }
 
-TEST(RealJvm, LauncherFindsTheJarBehindAnAmbiguousShortName)
+TEST_F(RealJvm, LauncherFindsTheJarBehindAnAmbiguousShortName)
 {
-    const std::string missing = JavaClientMissing();
-    if (!missing.empty())
-        GTEST_SKIP() << missing;
-
     // Two jars whose short names start alike: the first letters do not tell
     // which one the setup's short path means.
     Medium medium;

@@ -559,6 +559,15 @@ std::string FakeRun::Env(const std::string& name) const
     return std::string();
 }
 
+std::string PropertySent(const std::vector<std::string>& argv, const std::string& name)
+{
+    const std::string prefix = "-D" + name + "=";
+    for (const std::string& arg : argv)
+        if (arg.compare(0, prefix.size(), prefix) == 0)
+            return arg.substr(prefix.size());
+    return "<absent>";
+}
+
 const FakeRun* RunResult::Fake(const std::string& name) const
 {
     for (const auto& f : fakes)

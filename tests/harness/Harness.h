@@ -128,6 +128,10 @@ struct FakeRun {
     std::string Env(const std::string& name) const;
 };
 
+// The value of the system property given as -Dname=... among a Java
+// launcher's arguments; "<absent>" when it is not there.
+std::string PropertySent(const std::vector<std::string>& argv, const std::string& name);
+
 struct RunOptions {
     std::string args;               // text after the program path on the command line
     std::string windowsVersion;     // Wine version name: win95, win98, winme, nt40, win2k, winxp, ...

@@ -24,16 +24,6 @@ std::string Shown(const std::string& arg)
     return "\"" + arg + "\"";
 }
 
-// The value of -Dname=... among the arguments; "" when not there.
-std::string SentProperty(const std::vector<std::string>& argv, const std::string& name)
-{
-    const std::string prefix = kPropertyPrefix + name + "=";
-    for (const std::string& a : argv)
-        if (a.compare(0, prefix.size(), prefix) == 0)
-            return a.substr(prefix.size());
-    return std::string();
-}
-
 std::string JavaReport(const harness::JavaClientRun& run)
 {
     std::ostringstream s;
@@ -49,10 +39,11 @@ std::string JavaReport(const harness::JavaClientRun& run)
         else if (argv[i] == "-classpath")
             classForm = argv[i + 1];
     }
-    const bool installed = SentProperty(argv, "com.orbelta.install.validlocaljvm") == "true";
+    const bool installed =
+        harness::PropertySent(argv, "com.orbelta.install.validlocaljvm") == "true";
 
     s << "\nWhat the setup found\n";
-    s << "  Windows version  " << SentProperty(argv, "com.orbelta.system.os") << "\n";
+    s << "  Windows version  " << harness::PropertySent(argv, "com.orbelta.system.os") << "\n";
     s << "  JVM              " << argv[0]
       << (installed ? " (installed, found in the registry)" : " (delivered with the medium)") << "\n";
     if (!jar.empty())
@@ -93,10 +84,10 @@ std::string JavaReport(const harness::JavaClientRun& run)
     s << "  " << std::string(width, '-') << "-+-" << std::string(24, '-') << "\n";
     size_t differ = 0;
     for (const auto& p : run.properties) {
-        const bool same = SentProperty(argv, p.first) == p.second;
+        const bool same = harness::PropertySent(argv, p.first) == p.second;
         differ += same ? 0 : 1;
         s << "  " << p.first << std::string(width - p.first.size(), ' ') << " | " << p.second
-          << (same ? "" : "   <- sent: " + SentProperty(argv, p.first)) << "\n";
+          << (same ? "" : "   <- sent: " + harness::PropertySent(argv, p.first)) << "\n";
     }
     s << "Program arguments received:";
     if (run.arguments.empty())
