@@ -23,6 +23,11 @@ public:
     std::string m_strIniFile;
     std::string m_strExeFile;
     std::string m_strOSName;
+    // With IdentifyNewerWindows: the real version ("10.0.19045"), the product
+    // type and the native architecture, as the last detection found them.
+    std::string m_strOSVersion;
+    std::string m_strOSProductType;
+    std::string m_strOSArchitecture;
     bool m_bDirectXPresent = false;
     bool m_bRebootPending = false;
     // Gathered when the application object is built, before the sequence runs.

@@ -69,6 +69,7 @@ bool CSetupApp::ParseIni(const std::string& iniFile)
     m_bCheckWININET_DLL = flag("Setup", "CheckWININET_DLL");
     m_bCheckDirectX = flag("Setup", "CheckDirectX");
     m_bInstallMSI = flag("Setup", "InstallMSI");
+    m_bIdentifyNewerWindows = flag("Setup", "IdentifyNewerWindows");
 
     if (m_bDebug && m_bCheckMSVCRTVersion)
         MessageBoxA(nullptr, "parseini", "m_bCheckMSVCRTVersion is true", MB_OK);

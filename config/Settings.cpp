@@ -18,6 +18,7 @@ void CSetupSettings::SetDefaults()
     m_bCheckWININET_DLL = false;
     m_bCheckDirectX = false;
     m_bInstallMSI = false;
+    m_bIdentifyNewerWindows = false;
 
     m_strInstallerJar = "setup*.jar";
     m_strClassPath = ".";

@@ -23,6 +23,9 @@ public:
     bool m_bCheckWININET_DLL = false;
     bool m_bCheckDirectX = false;
     bool m_bInstallMSI = false;
+    // Tells Windows 7 and later apart by their real version (off: every
+    // NT 6.x and later reads as Vista).
+    bool m_bIdentifyNewerWindows = false;
 
     // Section Java
     std::string m_strInstallerJar;

@@ -176,6 +176,11 @@ std::string BuildSystemProperties(const SystemFacts& f)
     // The installer has always been told of one processor.
     text += PropertyItem(prefix + "system.processor.count", "1");
     text += PropertyItem(prefix + "system.os", f.osName);
+    if (f.osDetails) {
+        text += PropertyItem(prefix + "system.os.version", f.osVersion);
+        text += PropertyItem(prefix + "system.os.producttype", f.osProductType);
+        text += PropertyItem(prefix + "system.os.architecture", f.osArchitecture);
+    }
     if (f.quiet)
         text += PropertyItem(prefix + "mirel.installer.silent", "true");
     if (f.debugJex)

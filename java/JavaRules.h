@@ -57,6 +57,12 @@ struct SystemFacts {
     int speedMHz = 0;
     int memoryMB = 0;
     std::string osName;
+    // With IdentifyNewerWindows: the real version, product type and native
+    // architecture, passed right after the name.
+    bool osDetails = false;
+    std::string osVersion;
+    std::string osProductType;
+    std::string osArchitecture;
     bool quiet = false;
     bool debugJex = false;
     bool debugLog = false;

@@ -151,6 +151,10 @@ std::string CSetupApp::BuildSystemProperties(CSystemInfo& system, bool installed
     facts.speedMHz = m_processorInfo.GetSpeedMHz();
     facts.memoryMB = system.GetTotalMemoryMB();
     facts.osName = m_strOSName;
+    facts.osDetails = m_bIdentifyNewerWindows;
+    facts.osVersion = m_strOSVersion;
+    facts.osProductType = m_strOSProductType;
+    facts.osArchitecture = m_strOSArchitecture;
     facts.quiet = m_bQuiet;
     facts.debugJex = m_bDebugJex;
     facts.debugLog = m_bDebugLog;

@@ -47,14 +47,71 @@ std::string ReadVersionNumber()
     return std::string();
 }
 
+// The figures of RtlGetVersion, which the compatibility layer leaves alone:
+// since 8.1 GetVersionEx tells a program without a manifest 6.2. False where
+// ntdll lacks it (before 2000); ntdll is in every NT process, so nothing is
+// loaded.
+bool ReadRealVersion(OSVERSIONINFOEXA& info)
+{
+    typedef LONG(WINAPI * RtlGetVersionFn)(RTL_OSVERSIONINFOEXW*);
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    auto rtlGetVersion = ntdll ? reinterpret_cast<RtlGetVersionFn>(
+                                     reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+                               : nullptr;
+    if (!rtlGetVersion)
+        return false;
+    RTL_OSVERSIONINFOEXW real = {};
+    real.dwOSVersionInfoSize = sizeof real;
+    if (rtlGetVersion(&real) != 0)
+        return false;
+    info.dwMajorVersion = real.dwMajorVersion;
+    info.dwMinorVersion = real.dwMinorVersion;
+    info.dwBuildNumber = real.dwBuildNumber;
+    info.wProductType = real.wProductType;
+    return true;
+}
+
+// The machine Windows itself runs on, whatever this process runs as.
+std::string NativeArchitecture()
+{
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    auto lookup = [kernel](const char* name) {
+        return kernel ? reinterpret_cast<void*>(GetProcAddress(kernel, name)) : nullptr;
+    };
+    typedef BOOL(WINAPI * IsWow64Process2Fn)(HANDLE, USHORT*, USHORT*);
+    typedef BOOL(WINAPI * IsWow64ProcessFn)(HANDLE, BOOL*);
+    typedef void(WINAPI * GetNativeSystemInfoFn)(SYSTEM_INFO*);
+    // Only this one tells an emulated x86 or x64 process on ARM64 the truth.
+    if (auto wow64Process2 = reinterpret_cast<IsWow64Process2Fn>(lookup("IsWow64Process2"))) {
+        USHORT process = 0, native = 0;
+        if (wow64Process2(GetCurrentProcess(), &process, &native))
+            return ArchitectureOfMachine(native);
+    }
+    SYSTEM_INFO system = {};
+    BOOL wow64 = FALSE;
+    auto wow64Process = reinterpret_cast<IsWow64ProcessFn>(lookup("IsWow64Process"));
+    auto nativeInfo = reinterpret_cast<GetNativeSystemInfoFn>(lookup("GetNativeSystemInfo"));
+    if (wow64Process && wow64Process(GetCurrentProcess(), &wow64) && wow64 && nativeInfo)
+        nativeInfo(&system);
+    else
+        GetSystemInfo(&system);  // not emulated: the process's own machine is the native one
+    return ArchitectureOfProcessor(system.wProcessorArchitecture);
+}
+
 }  // namespace
 
 int CSetupApp::DetectWindowsVersion()
 {
+    if (m_bIdentifyNewerWindows) {
+        m_strOSVersion.clear();
+        m_strOSProductType.clear();
+        m_strOSArchitecture.clear();
+    }
     OSVERSIONINFOEXA info = {};
     info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXA);
     if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info))) {
         info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+        info.wProductType = 0;
         if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info))) {
             if (m_bDebug)
                 MessageBoxA(nullptr, "Error while detecting the operation system version.", "ERROR", MB_OK);
@@ -73,8 +130,22 @@ int CSetupApp::DetectWindowsVersion()
                      std::to_string(info.dwBuildNumber & 0xFFFF));
     }
 
-    const WindowsVersionVerdict verdict = ClassifyWindowsVersion(
-        info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber, versionNumber);
+    WindowsVersionVerdict verdict;
+    if (m_bIdentifyNewerWindows) {
+        if (info.dwPlatformId == VER_PLATFORM_WIN32_NT)
+            ReadRealVersion(info);
+        else if (info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS)
+            info.wProductType = kProductWorkstation;  // no server edition exists
+        verdict = ClassifyNewerWindows(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion,
+                                       info.dwBuildNumber, info.wProductType, versionNumber);
+        m_strOSVersion = WindowsVersionText(info.dwPlatformId, info.dwMajorVersion,
+                                            info.dwMinorVersion, info.dwBuildNumber);
+        m_strOSProductType = ProductTypeText(info.wProductType);
+        m_strOSArchitecture = NativeArchitecture();
+    } else {
+        verdict = ClassifyWindowsVersion(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion,
+                                         info.dwBuildNumber, versionNumber);
+    }
     if (verdict.setsName)
         m_strOSName = verdict.name;
     return verdict.id;

@@ -226,3 +226,109 @@ TEST(WindowsVersionGate, MillenniumRegistryValueIsReadFromTheUserWhenTheMachineL
     ASSERT_NE(nullptr, version) << r.Report();
     EXPECT_EQ("Microsoft\xAE Windows ME(TM) ", version->text);
 }
+
+namespace {
+
+// A medium whose run ends in the delivered launcher, a fake that records
+// the properties it was given.
+Medium& LauncherMedium(Medium& medium, const std::string& allowed, bool identify)
+{
+    medium.AddFake("jre\\bin\\javaw.exe");
+    medium.WriteFile("setup.jar", "jar");
+    medium.WriteFile("setup.ini", Ini(allowed) + (identify ? "IdentifyNewerWindows=1\r\n" : "") +
+                                      "ExitImmediately=1\r\n[Java]\r\nInstallerJar=setup*.jar\r\n"
+                                      "[JVM]\r\nPath=.\\jre\r\n");
+    return medium;
+}
+
+const FakeRun* Launcher(const RunResult& r)
+{
+    for (const FakeRun& f : r.fakes)
+        if (f.Name() == "javaw.exe")
+            return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(NewerWindowsGate, SwitchOnNamesTheRealSystemToTheUserAndTheInstaller)
+{
+    const struct {
+        const char* wine;
+        const char* name;
+        const char* version;  // what Wine 8's RtlGetVersion reports
+        const char* productType;
+        const char* admits;
+        bool refusedByWin10;
+    } cases[] = {
+        // Known difference: Wine 8 gives its win7 and win2008r2 each other's
+        // product type, so its win2008r2 reports what Windows 7 reports
+        // (6.1.7601, workstation) and its win7 what Server 2008 R2 does.
+        {"win2008r2", "Microsoft\xAE Windows 7(TM)", "6.1.7601", "workstation", "win7", true},
+        {"win7", "Microsoft\xAE Windows Server 2008 R2(TM)", "6.1.7601", "server", "Server 2008 R2",
+         true},
+        // GetVersionEx says 6.2 here: only the real figures tell 8.1 and 10.
+        {"win81", "Microsoft\xAE Windows 8.1(TM)", "6.3.9600", "workstation", "Win81", true},
+        {"win10", "Microsoft\xAE Windows 10(TM)", "10.0.18362", "workstation", "WIN10", false},
+        {"win2008", "Microsoft\xAE Windows Server 2008(TM)", "6.0.6002", "server", "SERVER2008R1",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wine);
+        RunOptions options;
+        options.windowsVersion = c.wine;
+        {
+            Medium medium;
+            RunResult r = RunMedium(LauncherMedium(medium, c.admits, true), options);
+            ASSERT_FALSE(r.timedOut) << r.Report();
+            EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+            const FakeRun* run = Launcher(r);
+            EXPECT_NE(nullptr, run) << r.Report();
+            if (run) {
+                EXPECT_EQ(c.name, PropertySent(run->argv, "com.orbelta.system.os"));
+                EXPECT_EQ(c.version, PropertySent(run->argv, "com.orbelta.system.os.version"));
+                EXPECT_EQ(c.productType, PropertySent(run->argv, "com.orbelta.system.os.producttype"));
+                // The tests run the x86_64 build, natively.
+                EXPECT_EQ("x64", PropertySent(run->argv, "com.orbelta.system.os.architecture"));
+            }
+        }
+        if (!c.refusedByWin10)
+            continue;
+        Medium medium;
+        RunResult r = RunMedium(LauncherMedium(medium, "WIN10", true), options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        EXPECT_EQ(nullptr, Launcher(r)) << r.Report();
+        EXPECT_EQ(1u, r.dialogs.size()) << r.Report();
+        if (!r.dialogs.empty()) {
+            EXPECT_EQ("Wrong Windows Version", r.dialogs[0].caption);
+            EXPECT_EQ(Refusal(c.name), r.dialogs[0].text);
+        }
+    }
+}
+
+TEST(NewerWindowsGate, SwitchOffEveryNewerSystemIsVistaAsBefore)
+{
+    const char kVista[] = "Microsoft\xAE Windows Vista(TM)";
+    for (const char* wine : {"win7", "win81", "win10"}) {
+        SCOPED_TRACE(wine);
+        RunOptions options;
+        options.windowsVersion = wine;
+        {
+            Medium medium;
+            RunResult r = RunMedium(LauncherMedium(medium, "VISTA", false), options);
+            ASSERT_FALSE(r.timedOut) << r.Report();
+            EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+            const FakeRun* run = Launcher(r);
+            ASSERT_NE(nullptr, run) << r.Report();
+            EXPECT_EQ(kVista, PropertySent(run->argv, "com.orbelta.system.os"));
+            for (const std::string& arg : run->argv)
+                EXPECT_NE(0u, arg.find("-Dcom.orbelta.system.os.")) << arg;
+        }
+        Medium medium;
+        RunResult r = RunMedium(LauncherMedium(medium, "WIN10", false), options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        ASSERT_EQ(1u, r.dialogs.size()) << r.Report();
+        EXPECT_EQ("Wrong Windows Version", r.dialogs[0].caption);
+        EXPECT_EQ(Refusal(kVista), r.dialogs[0].text);
+    }
+}

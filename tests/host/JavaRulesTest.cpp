@@ -237,6 +237,27 @@ TEST(JavaProperties, EveryConditionOn)
     EXPECT_EQ(std::string::npos, text.find("drives.a."));
 }
 
+TEST(JavaProperties, WindowsDetailsFollowTheNameWhenAskedFor)
+{
+    SystemFacts f = PlainFacts();
+    f.osName = "Microsoft\xAE Windows 10(TM)";
+    f.osVersion = "10.0.19045";
+    f.osProductType = "workstation";
+    f.osArchitecture = "x64";
+    const std::string p = " -Dcom.orbelta.";
+    const std::string name = p + "system.os=\"Microsoft\xAE Windows 10(TM)\"";
+    const std::string off = BuildSystemProperties(f);
+    EXPECT_NE(std::string::npos, off.find(name + p + "install.mergeconfig="));
+    EXPECT_EQ(std::string::npos, off.find("system.os."));
+
+    f.osDetails = true;
+    EXPECT_NE(std::string::npos,
+              BuildSystemProperties(f).find(name + p + "system.os.version=\"10.0.19045\"" + p +
+                                            "system.os.producttype=\"workstation\"" + p +
+                                            "system.os.architecture=\"x64\"" + p +
+                                            "install.mergeconfig="));
+}
+
 TEST(JavaProperties, MergeConfigAndEmptyDriveList)
 {
     const struct {

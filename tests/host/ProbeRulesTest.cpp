@@ -1,6 +1,8 @@
 #include "probe/SystemFacts.h"
 #include "probe/VersionRules.h"
 #include "probe/WindowsVersion.h"
+#include "process/PrerequisiteRules.h"
+#include "process/StartRules.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,157 @@ TEST(WindowsVersionRules, AllowedListIsNormalisedAndSearchedAsPlainText)
                             "2003", "VISTA"};
     for (int id = WV_UNKNOWN; id <= WV_VISTA; ++id)
         EXPECT_EQ(tokens[id], AllowedListToken(id)) << id;
+}
+
+TEST(NewerWindowsRules, ClassifiesRealFiguresAndProductType)
+{
+    const unsigned ws = kProductWorkstation, srv = kProductServer, dc = kProductDomainController;
+    const struct {
+        unsigned major, minor, build, productType;
+        int id;
+        const char* name;
+        const char* token;
+    } cases[] = {
+        {6, 0, 6002, ws, WV_VISTA, "Microsoft\xAE Windows Vista(TM)", "VISTA"},
+        {6, 0, 6003, srv, WV_2008, "Microsoft\xAE Windows Server 2008(TM)", "SERVER2008R1"},
+        {6, 0, 6001, dc, WV_2008, "Microsoft\xAE Windows Server 2008(TM)", "SERVER2008R1"},
+        {6, 1, 7601, ws, WV_7, "Microsoft\xAE Windows 7(TM)", "WIN7"},
+        {6, 1, 7601, srv, WV_2008R2, "Microsoft\xAE Windows Server 2008 R2(TM)", "SERVER2008R2"},
+        {6, 2, 9200, ws, WV_8, "Microsoft\xAE Windows 8(TM)", "WIN80"},
+        {6, 2, 9200, srv, WV_2012, "Microsoft\xAE Windows Server 2012(TM)", "SERVER2012R1"},
+        {6, 3, 9600, ws, WV_81, "Microsoft\xAE Windows 8.1(TM)", "WIN81"},
+        {6, 3, 9600, dc, WV_2012R2, "Microsoft\xAE Windows Server 2012 R2(TM)", "SERVER2012R2"},
+        {10, 0, 10240, ws, WV_10, "Microsoft\xAE Windows 10(TM)", "WIN10"},
+        {10, 0, 19045, ws, WV_10, "Microsoft\xAE Windows 10(TM)", "WIN10"},
+        {10, 0, 21999, ws, WV_10, "Microsoft\xAE Windows 10(TM)", "WIN10"},
+        {10, 0, 19045, 0, WV_10, "Microsoft\xAE Windows 10(TM)", "WIN10"},  // type unknown
+        {10, 0, 22000, ws, WV_11, "Microsoft\xAE Windows 11(TM)", "WIN11"},
+        {10, 0, 26100, ws, WV_11, "Microsoft\xAE Windows 11(TM)", "WIN11"},
+        {10, 0, 10586, srv, WV_2016, "Microsoft\xAE Windows Server 2016(TM)", "SERVER2016"},
+        {10, 0, 14393, srv, WV_2016, "Microsoft\xAE Windows Server 2016(TM)", "SERVER2016"},
+        {10, 0, 17763, srv, WV_2019, "Microsoft\xAE Windows Server 2019(TM)", "SERVER2019"},
+        {10, 0, 18363, dc, WV_2019, "Microsoft\xAE Windows Server 2019(TM)", "SERVER2019"},
+        {10, 0, 20348, srv, WV_2022, "Microsoft\xAE Windows Server 2022(TM)", "SERVER2022"},
+        {10, 0, 25398, srv, WV_2022, "Microsoft\xAE Windows Server 2022(TM)", "SERVER2022"},
+        {10, 0, 26100, srv, WV_2025, "Microsoft\xAE Windows Server 2025(TM)", "SERVER2025"},
+        {10, 0, 26100, dc, WV_2025, "Microsoft\xAE Windows Server 2025(TM)", "SERVER2025"},
+        // Beyond the table: named by the figures, admitted by every list.
+        {10, 1, 30000, ws, WV_NEWER, "Microsoft\xAE Windows NT(TM) 10.1", ""},
+        {11, 0, 30000, srv, WV_NEWER, "Microsoft\xAE Windows Server(TM) 11.0", ""},
+        {6, 4, 9841, ws, WV_NEWER, "Microsoft\xAE Windows NT(TM) 6.4", ""},
+        {7, 51, 1, ws, WV_NEWER, "Microsoft\xAE Windows NT(TM) 7.51", ""},  // not NT 3.51
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.major << "." << c.minor << "." << c.build << " type "
+                                        << c.productType);
+        const WindowsVersionVerdict v =
+            ClassifyNewerWindows(kPlatformNT, c.major, c.minor, c.build, c.productType, "");
+        EXPECT_EQ(c.id, v.id);
+        EXPECT_EQ(c.name, NameOf(v));
+        EXPECT_EQ(c.token, AllowedListToken(v.id));
+    }
+}
+
+TEST(NewerWindowsRules, OlderSystemsAreClassifiedAsBefore)
+{
+    // NT before 6.0 and every system of the other platforms, whatever figures
+    // they report.
+    for (unsigned platform : {0u, 1u, 2u, 5u})
+        for (unsigned major : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 10u})
+            for (unsigned minor : {0u, 1u, 2u, 10u, 51u, 90u})
+                for (unsigned build : {950u, 1111u, 2222u, 3000u})
+                    for (const char* number : {"", "4.90.3000"}) {
+                        if (platform == kPlatformNT && major >= 6)
+                            continue;
+                        SCOPED_TRACE(testing::Message() << platform << " " << major << "." << minor
+                                                        << "." << build << " '" << number << "'");
+                        const WindowsVersionVerdict before =
+                            ClassifyWindowsVersion(platform, major, minor, build, number);
+                        const WindowsVersionVerdict now =
+                            ClassifyNewerWindows(platform, major, minor, build, kProductServer, number);
+                        EXPECT_EQ(before.id, now.id);
+                        EXPECT_EQ(NameOf(before), NameOf(now));
+                    }
+}
+
+TEST(NewerWindowsRules, TableAndTokens)
+{
+    ASSERT_EQ(WV_NEWER + 1, kWindowsVersionCount);
+    for (int id = 0; id < kWindowsVersionCount; ++id) {
+        const WindowsVersionEntry& e = kWindowsVersionTable[id];
+        EXPECT_EQ(id, e.id);
+        EXPECT_EQ(id > WV_VISTA, e.optIn) << id;
+        if (e.optIn && id != WV_NEWER) {
+            EXPECT_NE(std::string(), e.token) << id;
+            const std::string name = e.name;
+            EXPECT_EQ(0u, name.find("Microsoft\xAE Windows ")) << id;
+            EXPECT_EQ("(TM)", name.substr(name.size() - 4)) << id;
+        }
+    }
+    // The list is searched as plain text: no token of today's systems may
+    // occur inside another token, nor an old token inside a new one, or
+    // listing one system would admit another. (Old tokens inside old ones,
+    // 98 in 98SE and 95 in 95B, are as they have always been.)
+    for (int a = 0; a < kWindowsVersionCount; ++a)
+        for (int b = 0; b < kWindowsVersionCount; ++b) {
+            const std::string inner = kWindowsVersionTable[a].token;
+            const std::string outer = kWindowsVersionTable[b].token;
+            if (a == b || inner.empty() || outer.empty())
+                continue;
+            if (kWindowsVersionTable[a].optIn || kWindowsVersionTable[b].optIn)
+                EXPECT_EQ(std::string::npos, outer.find(inner)) << inner << " in " << outer;
+        }
+
+    const struct {
+        const char* list;
+        int id;
+        bool allowed;
+    } cases[] = {
+        {"WIN10", WV_10, true},     {"WIN10", WV_7, false},     {"WIN10", WV_81, false},
+        {"WIN10", WV_11, false},    {"WIN10", WV_VISTA, false}, {"vista", WV_7, false},
+        {"vista", WV_2008, false},  {"Win 10, Win 11", WV_11, true},
+        {"Server 2008 R2", WV_2008R2, true}, {"Server 2008 R2", WV_2008, false},
+        {"WIN81", WV_8, false},     {"WIN80", WV_81, false},    {"Win 8.1", WV_81, false},
+        {"xp", WV_NEWER, true},     // newer than the table: admitted like an unknown system
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.allowed, IsVersionInAllowedList(c.id, NormaliseAllowedList(c.list)))
+            << c.list << " / " << c.id;
+}
+
+TEST(NewerWindowsRules, EveryOtherRuleTreatsThemAsVista)
+{
+    for (int id = WV_7; id <= WV_NEWER; ++id) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(IsNtFamily(WV_VISTA), IsNtFamily(id));
+        EXPECT_EQ(IsWin9x(WV_VISTA), IsWin9x(id));
+        for (bool preferShell : {false, true})
+            EXPECT_EQ(ChooseStartWay(WV_VISTA, preferShell), ChooseStartWay(id, preferShell));
+        EXPECT_EQ(WindowsInstallerRedistributable(WV_VISTA), WindowsInstallerRedistributable(id));
+    }
+}
+
+TEST(NewerWindowsRules, VersionTextProductTypeAndArchitecture)
+{
+    EXPECT_EQ("10.0.19045", WindowsVersionText(kPlatformNT, 10, 0, 19045));
+    EXPECT_EQ("6.1.7601", WindowsVersionText(kPlatformNT, 6, 1, 7601));
+    EXPECT_EQ("4.10.2222", WindowsVersionText(kPlatformWindows, 4, 10, 0x040A08AE));
+
+    EXPECT_EQ("workstation", ProductTypeText(kProductWorkstation));
+    EXPECT_EQ("server", ProductTypeText(kProductServer));
+    EXPECT_EQ("server", ProductTypeText(kProductDomainController));
+    EXPECT_EQ("", ProductTypeText(0));
+    EXPECT_EQ("", ProductTypeText(4));
+
+    EXPECT_EQ("x86", ArchitectureOfMachine(0x014C));
+    EXPECT_EQ("x64", ArchitectureOfMachine(0x8664));
+    EXPECT_EQ("ARM64", ArchitectureOfMachine(0xAA64));
+    EXPECT_EQ("", ArchitectureOfMachine(0));
+    EXPECT_EQ("x86", ArchitectureOfProcessor(0));
+    EXPECT_EQ("x64", ArchitectureOfProcessor(9));
+    EXPECT_EQ("ARM64", ArchitectureOfProcessor(12));
+    EXPECT_EQ("", ArchitectureOfProcessor(6));  // Itanium
+    EXPECT_EQ("", ArchitectureOfProcessor(0xFFFF));
 }
 
 TEST(ProcessorFacts, SpeedIsRoundedInDoublePrecision)
