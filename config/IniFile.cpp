@@ -235,6 +235,9 @@ std::string CIniFile::GetRegistryValue(const std::string& keyPath, const std::st
         std::string::size_type nul = value.find('\0');
         if (nul != std::string::npos)
             value.erase(nul);
+        // A folder the code page cannot hold, by its short name; any other
+        // value as the code page gives it.
+        key.UsePathForm(valueName, value, nullptr);
         return value;
     }
 }

@@ -73,6 +73,32 @@ LONG CRegistryKey::QueryWideString(const std::string& valueName, WideText& text,
     }
 }
 
+bool CRegistryKey::UsePathForm(const std::string& valueName, std::string& text, WideText* refused)
+{
+    if (text.empty() || !ReadsWideForms())
+        return true;
+    // The same value in its wide form: the ANSI reading is kept unless it
+    // lost characters on the way.
+    WideText wide;
+    bool isString = false;
+    std::string bytes;
+    if (QueryWideString(valueName, wide, isString) != ERROR_SUCCESS || !isString ||
+        SurvivesAnsiCodePage(wide, bytes))
+        return true;
+    // Quotes are no part of a name; the short form needs the bare path.
+    WideText bare;
+    for (wchar_t c : wide)
+        if (c != L'"')
+            bare += c;
+    if (AnsiPathOf(bare, bytes) != AnsiPathForm::None) {
+        text = bytes;
+        return true;
+    }
+    if (refused)
+        *refused = bare;
+    return false;
+}
+
 LONG CRegistryKey::SetValue(const std::string& text, const char* valueName)
 {
     return RegSetValueExA(m_hKey, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),

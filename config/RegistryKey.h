@@ -31,6 +31,12 @@ public:
     // up to its first zero; isString is false for other types, whose text
     // is then empty.
     LONG QueryWideString(const std::string& valueName, WideText& text, bool& isString);
+    // Text read from the value through the ANSI call, made usable as a path:
+    // on the NT family, a string value that the ANSI code page cannot hold
+    // becomes the short form of the path it names, without quotes. False
+    // when it has none: the text stays as read, and refused, when given,
+    // gets the value.
+    bool UsePathForm(const std::string& valueName, std::string& text, WideText* refused);
     // Writes a REG_SZ value, its terminating zero counted.
     LONG SetValue(const std::string& text, const char* valueName);
     LONG DeleteValue(const char* valueName);

@@ -1,6 +1,5 @@
 #include "java/JvmLocator.h"
 
-#include "config/AnsiPath.h"
 #include "config/RegistryKey.h"
 #include "framework/Handles.h"
 #include "java/JavaRules.h"
@@ -215,30 +214,15 @@ std::string CJvmLocator::ReadRegistryString(const std::string& keyName, const st
 bool CJvmLocator::ReadRegistryPath(const std::string& keyName, const std::string& valueName,
                                    std::string& path, WideText* refused)
 {
-    path = ReadRegistryString(keyName, valueName);
-    if (path.empty() || !ReadsWideForms())
-        return true;
-    // The same value in its wide form: the ANSI reading is kept unless it
-    // lost characters on the way.
-    WideText wide;
-    bool isString = false;
-    QueryMachineThenUser(keyName, [&](CRegistryKey& key) {
-        return key.QueryWideString(valueName, wide, isString) == ERROR_SUCCESS;
-    });
-    std::string bytes;
-    if (!isString || SurvivesAnsiCodePage(wide, bytes))
-        return true;
-    // Quotes are no part of a name; the short form needs the bare path.
-    WideText bare;
-    for (wchar_t c : wide)
-        if (c != L'"')
-            bare += c;
-    if (AnsiPathOf(bare, bytes) != AnsiPathForm::None) {
-        path = bytes;
-        return true;
-    }
+    bool usable = true;
     path.clear();
-    if (refused)
-        *refused = bare;
-    return false;
+    QueryMachineThenUser(keyName, [&](CRegistryKey& key) {
+        if (!QueryText(key, valueName, path))
+            return false;
+        usable = key.UsePathForm(valueName, path, refused);
+        return true;
+    });
+    if (!usable)
+        path.clear();
+    return usable;
 }

@@ -166,17 +166,23 @@ TEST_F(NamedFolders, VariablesNamingSuchFoldersExpandToTheShortForm)
 {
     SetEnvironmentVariableW(L"SETUPTEST_OUTSIDE", outside.c_str());
     SetEnvironmentVariableW(L"SETUPTEST_INSIDE", inside.c_str());
+    // Set in the registry only, as after the process started.
+    RegistryStage registry;
+    SetPath(registry, HKEY_CURRENT_USER, "Environment", "SETUPTEST_REGISTRY", outside);
     CIniFile file(root + "none.ini");
     file.SetValue("S", "outside", "%SETUPTEST_OUTSIDE%\\bin;%SETUPTEST_INSIDE%", true);
     file.SetValue("S", "unknown", "%SETUPTEST_NONE%%SETUPTEST_OUTSIDE%", true);
+    file.SetValue("S", "registry", "%SETUPTEST_REGISTRY%\\bin", true);
     const std::string outsideValue = file.GetValue("S", "outside");
     const std::string unknownValue = file.GetValue("S", "unknown");
+    const std::string registryValue = file.GetValue("S", "registry");
     SetEnvironmentVariableW(L"SETUPTEST_OUTSIDE", nullptr);
     SetEnvironmentVariableW(L"SETUPTEST_INSIDE", nullptr);
 
     EXPECT_EQ(AnsiName(outside) + "\\bin;" + root + "Jos\xe9 Medium", outsideValue);
     // The name of an unknown variable is what it expands to.
     EXPECT_EQ("SETUPTEST_NONE" + AnsiName(outside), unknownValue);
+    EXPECT_EQ(AnsiName(outside) + "\\bin", registryValue);
 }
 
 }  // namespace
