@@ -1,6 +1,7 @@
 #include "app/SetupApp.h"
 
 #include "app/RunPaths.h"
+#include "config/AnsiPath.h"
 #include "framework/DelayLoad.h"
 #include "java/JvmLocator.h"
 #include "probe/Admin.h"
@@ -59,6 +60,11 @@ bool CSetupApp::RunSetup()
     if (!m_pRegistry)
         m_pRegistry = new CJvmLocator();
 
+    // The folder is named in ASCII from here on when its name does not fit
+    // the code page. Without a way to name it the run ends here, with
+    // kExitCannotRunFromFolder once runs end with codes of their own.
+    if (!SettleCurrentDirectory())
+        return false;
     m_strCurrentDir = WithTrailingBackslash(GetCurrentDirectoryString());
     m_strIniFile = m_strCurrentDir + m_strExeName + ".ini";
     m_strExeFile = m_strCurrentDir + m_strExeName + ".exe";

@@ -108,6 +108,10 @@ private:
 
 extern CSetupApp theApp;
 
+// The exit code of a run that cannot name the folder it runs from.
+// Placeholder: runs end with 0 until exit codes are given to their outcomes.
+const int kExitCannotRunFromFolder = 15;
+
 // The current directory of the process, without a length limit.
 std::string GetCurrentDirectoryString();
 

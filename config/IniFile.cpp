@@ -1,7 +1,9 @@
 #include "config/IniFile.h"
 
+#include "config/AnsiPath.h"
 #include "config/RegistryKey.h"
 #include "config/UserHives.h"
+#include "framework/DelayLoad.h"
 #include "framework/Handles.h"
 
 #include <cstdlib>
@@ -30,10 +32,60 @@ bool EqualsNoCase(const std::string& a, const char* b)
     return lstrcmpiA(a.c_str(), b) == 0;
 }
 
+// The value of a variable of the process in wide form; false when unset.
+bool WideVariable(const WideText& name, WideText& value)
+{
+    std::vector<wchar_t> buf(MAX_PATH);
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        DWORD n = DelayGetEnvironmentVariableW(name.c_str(), buf.data(),
+                                               static_cast<DWORD>(buf.size()));
+        if (n == 0 && GetLastError() != ERROR_SUCCESS)
+            return false;
+        if (n < buf.size()) {
+            value.assign(buf.data(), n);
+            return true;
+        }
+        buf.resize(n);  // n is the size needed, terminator included
+    }
+}
+
+// On the NT family the ANSI expansion gives a variable's value as the code
+// page holds it. A reference whose value names a folder or file that the code
+// page cannot hold is replaced by the short form of that path first; the
+// system expands the rest as it always did.
+std::string WithShortFolderValues(const std::string& text)
+{
+    std::string out;
+    std::string::size_type done = 0;
+    std::string::size_type open = text.find('%');
+    while (open != std::string::npos) {
+        const std::string::size_type close = text.find('%', open + 1);
+        if (close == std::string::npos)
+            break;
+        const std::string name = text.substr(open + 1, close - open - 1);
+        WideText value;
+        if (name.empty() || !WideVariable(WideFromAnsi(name), value)) {
+            open = close;  // no variable: the closing sign may open the next reference
+            continue;
+        }
+        std::string bytes;
+        if (!SurvivesAnsiCodePage(value, bytes) &&
+            AnsiPathOf(value, bytes) == AnsiPathForm::Short) {
+            out.append(text, done, open - done);
+            out += bytes;
+            done = close + 1;
+        }
+        open = text.find('%', close + 1);
+    }
+    return done == 0 ? text : out + text.substr(done);
+}
+
 class CWinIniHost : public IIniHost {
 public:
-    std::string ExpandProcessEnvironment(const std::string& text) override
+    std::string ExpandProcessEnvironment(const std::string& textIn) override
     {
+        const std::string text = ReadsWideForms() ? WithShortFolderValues(textIn) : textIn;
         // Grown to what the expansion needs: a long PATH is not cut.
         std::vector<char> buf(16384);
         for (;;) {
@@ -183,6 +235,9 @@ std::string CIniFile::GetRegistryValue(const std::string& keyPath, const std::st
         std::string::size_type nul = value.find('\0');
         if (nul != std::string::npos)
             value.erase(nul);
+        // A folder the code page cannot hold, by its short name; any other
+        // value as the code page gives it.
+        key.UsePathForm(valueName, value, nullptr);
         return value;
     }
 }

@@ -51,3 +51,51 @@ INT DelaySetupPromptReboot(HWND owner, BOOL scanOnly)
     static Fn fn = Lookup<Fn>("setupapi.dll", "SetupPromptReboot");
     return fn ? fn(nullptr, owner, scanOnly) : -1;
 }
+
+namespace {
+
+// A function that was not found fails as one the system does not implement.
+template <typename Fn>
+bool Present(Fn fn)
+{
+    if (!fn)
+        SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return fn != nullptr;
+}
+
+}  // namespace
+
+DWORD DelayGetShortPathNameW(const wchar_t* path, wchar_t* buffer, DWORD size)
+{
+    typedef DWORD(WINAPI * Fn)(LPCWSTR, LPWSTR, DWORD);
+    static Fn fn = Lookup<Fn>("kernel32.dll", "GetShortPathNameW");
+    return Present(fn) ? fn(path, buffer, size) : 0;
+}
+
+BOOL DelaySetCurrentDirectoryW(const wchar_t* path)
+{
+    typedef BOOL(WINAPI * Fn)(LPCWSTR);
+    static Fn fn = Lookup<Fn>("kernel32.dll", "SetCurrentDirectoryW");
+    return Present(fn) ? fn(path) : FALSE;
+}
+
+DWORD DelayGetEnvironmentVariableW(const wchar_t* name, wchar_t* buffer, DWORD size)
+{
+    typedef DWORD(WINAPI * Fn)(LPCWSTR, LPWSTR, DWORD);
+    static Fn fn = Lookup<Fn>("kernel32.dll", "GetEnvironmentVariableW");
+    return Present(fn) ? fn(name, buffer, size) : 0;
+}
+
+LONG DelayRegQueryValueExW(HKEY key, const wchar_t* name, DWORD* type, BYTE* data, DWORD* size)
+{
+    typedef LONG(WINAPI * Fn)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+    static Fn fn = Lookup<Fn>("advapi32.dll", "RegQueryValueExW");
+    return fn ? fn(key, name, nullptr, type, data, size) : ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+int DelayMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)
+{
+    typedef int(WINAPI * Fn)(HWND, LPCWSTR, LPCWSTR, UINT);
+    static Fn fn = Lookup<Fn>("user32.dll", "MessageBoxW");
+    return Present(fn) ? fn(owner, text, caption, type) : 0;
+}

@@ -21,3 +21,12 @@ BOOL DelayTrackMouseEvent(TRACKMOUSEEVENT* track);
 // The system's restart prompt (SetupPromptReboot without a file queue);
 // -1 when the setup library cannot be loaded.
 INT DelaySetupPromptReboot(HWND owner, BOOL scanOnly);
+
+// Wide forms read on the NT family only (config/AnsiPath.h). Windows 95
+// lacks some of them, so all are looked up at run time; without one the call
+// fails with ERROR_CALL_NOT_IMPLEMENTED.
+DWORD DelayGetShortPathNameW(const wchar_t* path, wchar_t* buffer, DWORD size);
+BOOL DelaySetCurrentDirectoryW(const wchar_t* path);
+DWORD DelayGetEnvironmentVariableW(const wchar_t* name, wchar_t* buffer, DWORD size);
+LONG DelayRegQueryValueExW(HKEY key, const wchar_t* name, DWORD* type, BYTE* data, DWORD* size);
+int DelayMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);

@@ -2,6 +2,7 @@
 // Java Web Start is set up for the product.
 #include "app/SetupApp.h"
 
+#include "config/AnsiPath.h"
 #include "config/IniFile.h"
 #include "config/Paths.h"
 #include "config/RegistryKey.h"
@@ -20,6 +21,8 @@ namespace {
 const char kUninstallKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char kInstallerProductsKey[] = "SOFTWARE\\Classes\\Installer\\Products\\";
 const char kNamePrefix[] = "Java Web Start + ";
+const char kShellFoldersKey[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // Creates the file anew with the bytes given. False when it cannot be created.
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
@@ -154,8 +157,17 @@ bool CSetupApp::InstallDeliveredJRE()
 
 void CSetupApp::ConfigureWebStart()
 {
-    const std::string webStartFolder = CJvmLocator::ReadRegistryString(
-        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\javaws.exe", "Path");
+    // Both folders are written to by their names: one that this program
+    // cannot name stops the configuration before anything is changed.
+    std::string webStartFolder, appDataFolder;
+    WideText refused;
+    if (!CJvmLocator::ReadRegistryPath(
+            "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\javaws.exe", "Path",
+            webStartFolder, &refused) ||
+        !CJvmLocator::ReadRegistryPath(kShellFoldersKey, "AppData", appDataFolder, &refused)) {
+        ShowWideMessage(kCannotUseFolderCaption, CannotUseFolderText(refused));
+        return;
+    }
     // Without a registered folder the names would point at the root of the
     // current drive, where nothing is ours to start or to rewrite.
     std::string oldConfigFile;
@@ -166,11 +178,12 @@ void CSetupApp::ConfigureWebStart()
                      true, false, false);
     }
 
-    const std::string appData = CJvmLocator::ReadRegistryString(
-        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "AppData");
+    // The batch file names the folder as stored, for other users' profiles.
+    const std::string appData = CJvmLocator::ReadRegistryString(kShellFoldersKey, "AppData");
     std::string userConfigFile;
-    if (!appData.empty())
-        userConfigFile = GetShortPath(appData + "\\Sun\\Java\\Deployment\\deployment.properties");
+    if (!appDataFolder.empty())
+        userConfigFile =
+            GetShortPath(appDataFolder + "\\Sun\\Java\\Deployment\\deployment.properties");
     const std::string baseFolder = WebStartBaseFolder(appData, WindowsFolder());
     const std::string cacheFolder = GetShortPath(baseFolder + "\\cache");
     const std::string splashFile = GetShortPath(baseFolder + "\\cache\\splashes\\splash.xml");

@@ -59,7 +59,9 @@ void CJvmLocator::AddCandidate(const std::string& identifier, const std::string&
 {
     if (identifier.empty() || registryKey.empty())
         return;
-    const std::string home = ReadRegistryString(registryKey, "JavaHome");
+    std::string home;
+    if (!ReadRegistryPath(registryKey, "JavaHome", home))
+        return;  // a home this program cannot name holds no launcher it can start
     std::string java = IfFound(home + "\\bin\\java.exe");
     std::string javaw = IfFound(home + "\\bin\\javaw.exe");
     std::string jview = IfFound(home + "\\bin\\jview.exe");
@@ -175,23 +177,52 @@ bool CJvmLocator::WalkRegTree(HKEY root, const std::string& path, int& highest,
     }
 }
 
-std::string CJvmLocator::ReadRegistryString(const std::string& keyName, const std::string& valueName)
+namespace {
+
+// The value's key under HKEY_LOCAL_MACHINE, else under HKEY_CURRENT_USER;
+// when the machine's key lacks the value, the user's is asked as well.
+template <typename Query>
+bool QueryMachineThenUser(const std::string& keyName, Query query)
 {
     CRegistryKey key;
     bool machine = true;
     if (key.Open(HKEY_LOCAL_MACHINE, keyName, KEY_READ) != ERROR_SUCCESS) {
         if (key.Open(HKEY_CURRENT_USER, keyName, KEY_READ) != ERROR_SUCCESS)
-            return std::string();
+            return false;
         machine = false;
     }
-    std::string text;
-    if (QueryText(key, valueName, text))
-        return text;
+    if (query(key))
+        return true;
     if (machine) {
         CRegistryKey user;
-        if (user.Open(HKEY_CURRENT_USER, keyName, KEY_READ) == ERROR_SUCCESS &&
-            QueryText(user, valueName, text))
-            return text;
+        if (user.Open(HKEY_CURRENT_USER, keyName, KEY_READ) == ERROR_SUCCESS && query(user))
+            return true;
     }
-    return std::string();
+    return false;
+}
+
+}  // namespace
+
+std::string CJvmLocator::ReadRegistryString(const std::string& keyName, const std::string& valueName)
+{
+    std::string text;
+    QueryMachineThenUser(keyName,
+                         [&](CRegistryKey& key) { return QueryText(key, valueName, text); });
+    return text;
+}
+
+bool CJvmLocator::ReadRegistryPath(const std::string& keyName, const std::string& valueName,
+                                   std::string& path, WideText* refused)
+{
+    bool usable = true;
+    path.clear();
+    QueryMachineThenUser(keyName, [&](CRegistryKey& key) {
+        if (!QueryText(key, valueName, path))
+            return false;
+        usable = key.UsePathForm(valueName, path, refused);
+        return true;
+    });
+    if (!usable)
+        path.clear();
+    return usable;
 }

@@ -2,6 +2,8 @@
 // step of a run until the program ends.
 #pragma once
 
+#include "config/AnsiPath.h"
+
 #include <windows.h>
 
 #include <string>
@@ -43,6 +45,12 @@ public:
     // A value under HKEY_LOCAL_MACHINE, else under HKEY_CURRENT_USER; empty
     // when found nowhere.
     static std::string ReadRegistryString(const std::string& key, const std::string& valueName);
+    // A value naming a path, read as ReadRegistryString reads it. On the NT
+    // family a value that the ANSI code page cannot hold comes back in its
+    // short form, without quotes. False when it has none: the path is then
+    // empty and refused, when given, gets the value.
+    static bool ReadRegistryPath(const std::string& key, const std::string& valueName,
+                                 std::string& path, WideText* refused = nullptr);
 
     std::string m_strPreferredID;
     std::vector<std::string> m_arrIDs;

@@ -34,7 +34,9 @@ void WriteRegistryString(const std::string& keyPath, const std::string& valueNam
 
 void CSetupApp::RegisterRestart()
 {
-    std::string command = CJvmLocator::ReadRegistryString("Software\\Orbelta\\Installer", "LastRun");
+    // A program this one cannot name is not registered: it could not start.
+    std::string command;
+    CJvmLocator::ReadRegistryPath("Software\\Orbelta\\Installer", "LastRun", command);
     std::string unquoted;
     for (char c : command)
         if (c != '"')

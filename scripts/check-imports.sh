@@ -10,8 +10,10 @@ exe=$2
 allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl32.dll version.dll msvcrt.dll"
 # Functions that older Windows versions lack (the first 95 release has no
 # GetDiskFreeSpaceEx nor window change reports; netapi32 and ws2_32 are
-# refused above as whole libraries: they are loaded at run time).
-forbidden_funcs="GlobalMemoryStatusEx GetDiskFreeSpaceExA SetWinEventHook UnhookWinEvent"
+# refused above as whole libraries: they are loaded at run time). The wide
+# forms read on the NT family are looked up too: Windows 95 lacks some.
+forbidden_funcs="GlobalMemoryStatusEx GetDiskFreeSpaceExA SetWinEventHook UnhookWinEvent
+  GetShortPathNameW SetCurrentDirectoryW GetEnvironmentVariableW RegQueryValueExW MessageBoxW"
 
 dump=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }
 status=0

@@ -239,4 +239,44 @@ TEST_F(JreJwsRun, InstallerThatCannotBeStarted)
     }
 }
 
+// A user whose application-data folder lies in a folder named outside the
+// ANSI code page: the settings are rewritten through its short name.
+TEST_F(JreJwsRun, ApplicationDataFolderOutsideTheCodePage)
+{
+    const std::wstring user = Widen(medium.Dir()) + L"Micha\u0142 \u4e2d\u6587";
+    ASSERT_TRUE(CreateDirectoryW(user.c_str(), nullptr));
+    const std::string userShort = AnsiName(user);
+    if (Widen(userShort) == user)
+        GTEST_SKIP() << "the ANSI code page " << GetACP() << " holds the folder name";
+    std::string folder = userShort;
+    for (const char* part : {"\\Jws Data", "\\Sun", "\\Java", "\\Deployment"})
+        CreateDirectoryA((folder += part).c_str(), nullptr);
+    const std::string userFile = folder + "\\deployment.properties";
+    if (FILE* f = std::fopen(userFile.c_str(), "wb")) {
+        std::fputs("deployment.javaws.shortcut=ALWAYS\r\nuser.key=u\r\n", f);
+        std::fclose(f);
+    }
+    registry.SetString(HKEY_LOCAL_MACHINE, kShellFolders, "AppData", user + L"\\Jws Data");
+    registry.DeleteKey(HKEY_LOCAL_MACHINE, kAppPaths);
+    registry.DeleteKey(HKEY_CURRENT_USER, kAppPaths);
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n");
+    medium.AddFake("runtime.exe");
+
+    RunOptions options;
+    options.args = "-jrejws -q";
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+
+    const std::string settings = ReadWholeFile(userFile);
+    const std::vector<std::string> lines = Lines(settings);
+    ASSERT_EQ(17u, lines.size()) << settings;
+    EXPECT_EQ("user.key=u", lines[0]);
+    EXPECT_EQ("deployment.javaws.shortcut=NEVER", lines[9]);
+    EXPECT_EQ(settings, ReadWholeFile(base + "\\Deployment\\deployment.properties"));
+    // The batch file names the folder by its own name, for every profile.
+    EXPECT_NE(std::string::npos, ReadWholeFile(base + "\\Deployment\\check.bat")
+                                     .find("set _PROFILE_APPDATA=Jws Data\r\n"));
+}
+
 }  // namespace

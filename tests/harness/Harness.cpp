@@ -346,6 +346,44 @@ std::string ShortPath(const std::string& path)
     return n && n < sizeof buf ? std::string(buf, n) : path;
 }
 
+std::wstring Widen(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+    return wide;
+}
+
+std::string AnsiName(const std::wstring& path)
+{
+    BOOL usedDefault = FALSE;
+    const int length = static_cast<int>(path.size());
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), length, nullptr, 0,
+                                nullptr, &usedDefault);
+    if (!usedDefault) {
+        std::string ansi(static_cast<size_t>(n), '\0');
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.data(), length, &ansi[0], n, nullptr,
+                            nullptr);
+        return ansi;
+    }
+    wchar_t shortForm[MAX_PATH * 4];
+    DWORD got = GetShortPathNameW(path.c_str(), shortForm, MAX_PATH * 4);
+    if (got == 0 || got >= MAX_PATH * 4)
+        return std::string();
+    std::wstring s(shortForm, got);
+    usedDefault = FALSE;
+    n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, s.data(), static_cast<int>(s.size()),
+                            nullptr, 0, nullptr, &usedDefault);
+    if (usedDefault)
+        return std::string();
+    std::string ansi(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, s.data(), static_cast<int>(s.size()), &ansi[0],
+                        n, nullptr, nullptr);
+    return ansi;
+}
+
 std::string BinDir()
 {
     char buf[MAX_PATH * 4];
@@ -356,26 +394,47 @@ std::string BinDir()
 
 // ---------------------------------------------------------------- Medium
 
-Medium::Medium(const std::string& exeName, const std::string& sourceExe) : m_exeName(exeName)
+namespace {
+
+std::string NewTempFolder()
 {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     static std::atomic<int> counter{0};
     for (;;) {
-        m_dir = std::string(temp) + "medium-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(counter++) + "\\";
-        if (CreateDirectoryA(m_dir.c_str(), nullptr))
-            break;
+        std::string dir = std::string(temp) + "medium-" + std::to_string(GetCurrentProcessId()) +
+                          "-" + std::to_string(counter++) + "\\";
+        if (CreateDirectoryA(dir.c_str(), nullptr))
+            return dir;
         if (GetLastError() != ERROR_ALREADY_EXISTS)
-            throw std::runtime_error("cannot create " + m_dir);
+            throw std::runtime_error("cannot create " + dir);
     }
+}
+
+}  // namespace
+
+Medium::Medium(const std::string& exeName, const std::string& sourceExe)
+    : m_root(NewTempFolder()), m_dir(m_root), m_exeName(exeName)
+{
     CopyFromBin(sourceExe, exeName);
+}
+
+Medium::Medium(const std::wstring& folderName, const std::string& exeName)
+    : m_root(NewTempFolder()), m_longDir(Widen(m_root) + folderName + L"\\"), m_exeName(exeName)
+{
+    if (!CreateDirectoryW(m_longDir.c_str(), nullptr))
+        throw std::runtime_error("cannot create the medium folder: error " +
+                                 std::to_string(GetLastError()));
+    m_dir = AnsiName(m_longDir);
+    if (m_dir.empty())
+        throw std::runtime_error("the medium folder has no ANSI name");
+    CopyFromBin("setup.exe", exeName);
 }
 
 Medium::~Medium()
 {
     if (!GetEnvironmentVariableA("HARNESS_KEEP", nullptr, 0))
-        DeleteTree(m_dir);
+        DeleteTree(m_root);
 }
 
 void Medium::WriteFile(const std::string& rel, const std::string& content) const
@@ -522,6 +581,19 @@ void RegistryStage::SetString(HKEY root, const std::string& key, const std::stri
     RegSetValueExA(h, name.empty() ? nullptr : name.c_str(), 0, REG_SZ,
                    reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>(value.size() + 1));
+    RegCloseKey(h);
+}
+
+void RegistryStage::SetString(HKEY root, const std::string& key, const std::string& name,
+                              const std::wstring& value)
+{
+    Remember(root, key, name);
+    HKEY h;
+    if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr))
+        throw std::runtime_error(std::string("cannot create ") + RootName(root) + "\\" + key);
+    RegSetValueExW(h, name.empty() ? nullptr : Widen(name).c_str(), 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(h);
 }
 
@@ -699,12 +771,26 @@ RunResult RunMedium(const Medium& medium, const RunOptions& options)
     // refuses it, and under Wine 8 a child inheriting one never starts.
     // Wine 8 now and then fails a start with an internal error (1359) when
     // many processes came and went just before: try again before giving up.
+    // A medium whose folder name the ANSI code page may lack is started by
+    // its long name, as Explorer would start it.
+    const bool wide = !medium.LongDir().empty() && options.cwd.empty();
+    const std::wstring wideExe = medium.LongDir() + Widen(medium.ExeName());
+    std::wstring wideCmdline = L"\"" + wideExe + L"\"" +
+                               (options.args.empty() ? L"" : L" " + Widen(options.args));
     BOOL started = FALSE;
     for (int attempt = 0; attempt < 3 && !started; ++attempt) {
         if (attempt)
             Sleep(500);
-        started = CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE,
-                                 CREATE_SUSPENDED, &env[0], cwd.c_str(), &si, &pi);
+        if (wide) {
+            STARTUPINFOW siw = {};
+            siw.cb = sizeof siw;
+            started = CreateProcessW(wideExe.c_str(), &wideCmdline[0], nullptr, nullptr, FALSE,
+                                     CREATE_SUSPENDED, &env[0], medium.LongDir().c_str(), &siw,
+                                     &pi);
+        } else {
+            started = CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+                                     CREATE_SUSPENDED, &env[0], cwd.c_str(), &si, &pi);
+        }
     }
     if (!started) {
         CloseHandle(job);

@@ -23,11 +23,17 @@ public:
     // the name exeName.
     explicit Medium(const std::string& exeName = "setup.exe",
                     const std::string& sourceExe = "setup.exe");
+    // The same in a folder of that name inside a temporary folder; the name
+    // may hold characters that the ANSI code page lacks. The program is
+    // started from that folder by its long name; Dir() names it as AnsiName
+    // does.
+    explicit Medium(const std::wstring& folderName, const std::string& exeName = "setup.exe");
     ~Medium();
     Medium(const Medium&) = delete;
     Medium& operator=(const Medium&) = delete;
 
     const std::string& Dir() const { return m_dir; }   // ends in a backslash
+    const std::wstring& LongDir() const { return m_longDir; }  // empty for a plain medium
     const std::string& ExeName() const { return m_exeName; }
     std::string Path(const std::string& rel) const { return m_dir + rel; }
 
@@ -44,7 +50,9 @@ public:
     std::string FakeLog() const { return m_dir + "fakes.log"; }
 
 private:
+    std::string m_root;  // what is deleted at the end
     std::string m_dir;
+    std::wstring m_longDir;
     std::string m_exeName;
 };
 
@@ -55,6 +63,14 @@ void RemoveFolder(const std::string& dir);
 // The short (8.3) form of an existing path, as the setup hands it on; the
 // path itself when there is none.
 std::string ShortPath(const std::string& path);
+
+// An existing path as an ANSI program can name it: in the ANSI code page
+// when every character survives (no default character, no best fit), else by
+// its short form; empty when neither works.
+std::string AnsiName(const std::wstring& path);
+
+// ANSI text in wide form.
+std::wstring Widen(const std::string& text);
 
 // Registry content for one test; everything written is removed again: keys
 // it created are deleted, values it wrote into keys that existed already get
@@ -69,6 +85,9 @@ public:
     // root is HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE; the key is created.
     void SetString(HKEY root, const std::string& key, const std::string& name,
                    const std::string& value);
+    // The same for text that the ANSI code page may not hold.
+    void SetString(HKEY root, const std::string& key, const std::string& name,
+                   const std::wstring& value);
     void SetDword(HKEY root, const std::string& key, const std::string& name, DWORD value);
     // Removes the whole key now (and it stays removed afterwards).
     void DeleteKey(HKEY root, const std::string& key);

@@ -70,11 +70,29 @@ std::vector<std::string> Split(const std::string& s, char sep)
     }
 }
 
+// The own path as an ANSI program can name it: the loader may report the
+// long name of a folder that the ANSI code page cannot hold, even when the
+// program was started by its short name.
 std::string ModulePath()
 {
-    std::vector<char> buf(32768);
-    DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    return std::string(buf.data(), n);
+    std::vector<wchar_t> wide(32768);
+    DWORD n = GetModuleFileNameW(nullptr, wide.data(), static_cast<DWORD>(wide.size()));
+    BOOL lost = FALSE;
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(n), nullptr, 0,
+                        nullptr, &lost);
+    if (lost) {
+        std::vector<wchar_t> shortForm(32768);
+        DWORD got = GetShortPathNameW(wide.data(), shortForm.data(),
+                                      static_cast<DWORD>(shortForm.size()));
+        if (got > 0 && got < shortForm.size()) {
+            wide.swap(shortForm);
+            n = got;
+        }
+    }
+    std::vector<char> buf(n * 4 + 1);
+    int len = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(n), buf.data(),
+                                  static_cast<int>(buf.size()), nullptr, nullptr);
+    return std::string(buf.data(), len > 0 ? static_cast<size_t>(len) : 0);
 }
 
 std::vector<std::pair<std::string, std::string>> ReadSidecar(const std::string& path)
