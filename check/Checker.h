@@ -77,6 +77,10 @@ struct IniFacts {
         auto k = lines.find({section, key});
         if (k != lines.end())
             return k->second;
+        return SectionLine(section);
+    }
+    int SectionLine(const std::string& section) const
+    {
         auto s = sections.find(section);
         return s == sections.end() ? 0 : s->second;
     }
@@ -133,6 +137,7 @@ private:
 
     // --- The INI files
     bool ReadIni(const std::string& name);
+    int FileIndex(const std::string& actual) const;  // -1 for a file not read
     void Lint(IniFacts& f, int index, const std::string& bytes);
     void HeaderRules(int index, int line, const std::string& name);
     void EntryRules(int index, int line, const std::string& text, const IniLine& l,

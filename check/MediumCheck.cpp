@@ -254,17 +254,23 @@ bool CChecker::ReadIni(const std::string& name)
     if (!m_files.Read(found.actual, bytes))
         return false;
 
-    m_ini.emplace_back();
-    const int index = static_cast<int>(m_ini.size()) - 1;
-    m_ini.back().file = found.actual;
-    CaseRule(At(index, 0), found);
-    Lint(m_ini.back(), index, bytes);
+    // A file read again (-ini naming the INI file itself) counts again; what
+    // is wrong in it is told once.
+    int index = FileIndex(found.actual);
+    const bool again = index >= 0;
+    if (!again) {
+        m_ini.emplace_back();
+        index = static_cast<int>(m_ini.size()) - 1;
+        m_ini.back().file = found.actual;
+        CaseRule(At(index, 0), found);
+        Lint(m_ini.back(), index, bytes);
+    }
 
     CIniModel model(found.actual, m_host);
     model.SetSilentDuplicates(true);
     model.ReadText(bytes);
     const IniFacts& f = m_ini[static_cast<size_t>(index)];
-    if (!f.unreadable) {
+    if (!again && !f.unreadable) {
         ValueRules(f, index);
         ListRules(model, f, index);
     }
@@ -273,11 +279,20 @@ bool CChecker::ReadIni(const std::string& name)
     ReadIniLists(model, m_settings, [this, index](const std::string& identifier,
                                                   const std::string& key) {
         if (!identifier.empty() && !key.empty())
-            m_candidates.push_back({identifier, At(index, m_ini[static_cast<size_t>(index)].LineOf(
-                                                              "JVM_REGISTRY_KEYS", std::string()))});
+            m_candidates.push_back(
+                {identifier,
+                 At(index, m_ini[static_cast<size_t>(index)].SectionLine("JVM_REGISTRY_KEYS"))});
     });
     m_last = index;
     return true;
+}
+
+int CChecker::FileIndex(const std::string& actual) const
+{
+    for (size_t i = 0; i < m_ini.size(); ++i)
+        if (m_ini[i].file == actual)
+            return static_cast<int>(i);
+    return -1;
 }
 
 
@@ -310,6 +325,11 @@ CheckResult CChecker::Run()
                 return;
             }
             const Found found = Lookup(file);
+            if (found.exists && FileIndex(found.actual) >= 0)
+                Add(commandLine, Severity::Note, "ini-option",
+                    "-ini " + Quote(file) + " names " + found.actual +
+                        ", which is read already: setup.exe reads it again, shows its duplicate "
+                        "warnings again and hands its [JVM_PROPERTIES] to the installer twice");
             if (!found.exists || found.folder || found.outside || !ReadIni(file))
                 Add(commandLine, Severity::Warning, "ini-option",
                     "-ini " + Quote(file) + " is not on the medium: setup.exe goes on with the "
@@ -370,9 +390,7 @@ CheckResult CChecker::Run()
     // line and the medium as a whole.
     auto rank = [this](const Diagnostic& d) {
         if (d.origin == Diagnostic::File)
-            for (size_t i = 0; i < m_ini.size(); ++i)
-                if (m_ini[i].file == d.file)
-                    return static_cast<int>(i);
+            return FileIndex(d.file);
         return d.origin == Diagnostic::CommandLine ? static_cast<int>(m_ini.size())
                                                    : static_cast<int>(m_ini.size()) + 1;
     };

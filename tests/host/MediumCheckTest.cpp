@@ -426,6 +426,13 @@ TEST(MediumCheck, CommandLineRules)
           "are numbers"},
          {}, {}, {"-ini", "other.ini"}, {},
          {{"other.ini", kSetup + "Quiet=yes please\n" + kJava + kJvm}}},
+        {"the INI file named again", kIni + "[JVM_PROPERTIES]\na=b\n",
+         {"command line: note: -ini \"SETUP.INI\" names setup.ini, which is read already: "
+          "setup.exe reads it again, shows its duplicate warnings again and hands its "
+          "[JVM_PROPERTIES] to the installer twice",
+          "command line: warning: the medium has \"setup.ini\" where setup.exe asks for "
+          "\"SETUP.INI\": Windows finds it, a case-sensitive copy of the medium does not"},
+         {}, {}, {"-ini", "SETUP.INI"}},
         {"a second INI file that is missing", kIni,
          {"command line: warning: -ini \"missing.ini\" is not on the medium: setup.exe goes on "
           "with the values it has"},
