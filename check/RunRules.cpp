@@ -464,11 +464,23 @@ bool CChecker::JarRules(std::string& jarPath)
         return true;
     }
     if (jar.find('?') != std::string::npos) {
+        // The existence test searches with the wildcard; the launcher gets
+        // the name as written.
+        std::string directory, pattern;
+        SplitWildcardPath(rel, directory, pattern);
+        const Found folder = Lookup(directory);
+        bool matched = false;
+        if (folder.exists && folder.folder)
+            for (const MediumEntry& e : *Listing(folder.actual))
+                matched = matched || WildcardMatch(pattern, e.name, true);
+        if (!matched)
+            return false;
         Add(where, Severity::Error, "installer-jar",
             label + " " + Quote(jar) +
                 " holds a \"?\" but no \"*\": the setup hands the name with the \"?\" to the "
                 "launcher, which cannot open it");
-        return false;
+        jarPath = resolved;
+        return true;
     }
     const Found found = Lookup(rel);
     if (!found.exists)

@@ -334,6 +334,10 @@ TEST(MediumCheck, FileRules)
          {"setup.ini:5: error: InstallerJar \"installer\" is a folder: the setup starts the "
           "launcher with -jar and the folder"},
          {"installer/"}},
+        {"question mark without a star", Replace(kIni, "setup*.jar", "setup?.jar"),
+         {"setup.ini:5: error: InstallerJar \"setup?.jar\" holds a \"?\" but no \"*\": the "
+          "setup hands the name with the \"?\" to the launcher, which cannot open it"},
+         {"setup1.jar"}},
         {"jar in another letter case", Replace(kIni, "setup*.jar", "Setup.jar"),
          {"setup.ini:5: warning: the medium has \"setup.jar\" where setup.exe asks for "
           "\"Setup.jar\": Windows finds it, a case-sensitive copy of the medium does not"}},
