@@ -82,6 +82,17 @@ const std::string kJvm =
     "RequiredVendor=SUN\nRequiredType=JRE\n";
 const std::string kIni = kSetup + kJava + kJvm;
 
+// The text as UTF-16 with its byte-order mark, as some editors save it.
+std::string Utf16(const std::string& ascii)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
 void WriteCleanMedium(const FixtureMedium& m, const std::string& ini)
 {
     m.Write("setup.exe");
@@ -178,6 +189,13 @@ TEST(MediumCheck, ReadingRules)
           "the mark",
           "setup.ini:2: warning: the entries before the first section header belong to no "
           "section: setup.exe reads no setting from them"}},
+        {"UTF-16 text", Utf16(kIni),
+         {"setup.ini: error: the file is UTF-16 text: setup.exe reads bytes in the ANSI code "
+          "page and finds none of its settings; save it in the ANSI code page",
+          "setup.ini: error: [JVM] Path is empty: every run ends with \"Java(TM) Virtual "
+          "Machine not found\"",
+          "setup.ini: error: InstallerJar is empty and MainClass is empty: the launcher is "
+          "started with neither a jar nor a class"}},
         {"comment after blanks", kSetup + "  # note\n" + kJava + kJvm,
          {"setup.ini:4: warning: the line is no comment: only a \"#\" or \"'\" as its very first "
           "character starts one, so it is an entry"}},
@@ -541,6 +559,21 @@ TEST(MediumCheck, TheInstallerFollowsTheExecutable)
                   ".: note: CheckWinsockVersion is on and w95ws2setup.exe is not on the medium: "
                   "on Windows 95 without Winsock 2 setup.exe shows its Winsock 2 warning instead"}),
               Check(plain));
+
+    FixtureMedium two;
+    WriteCleanMedium(two, kIni);
+    two.Remove("setup.exe");
+    two.Remove("setup.ini");
+    for (const char* f : {"install.exe", "install.ini", "update.exe", "update.ini"})
+        two.Write(f, kIni);
+    EXPECT_EQ((std::vector<std::string>{
+                  ".: warning: the medium holds several programs with an INI file of their name "
+                  "(install.exe, update.exe): checked as setup.exe; name the one to check with "
+                  "--exe",
+                  ".: note: there is no setup.ini: setup.exe runs on its built-in defaults",
+                  ".: note: CheckWinsockVersion is on and w95ws2setup.exe is not on the medium: "
+                  "on Windows 95 without Winsock 2 setup.exe shows its Winsock 2 warning instead"}),
+              Check(two));
 
     FixtureMedium renamed;
     WriteCleanMedium(renamed, kIni);
