@@ -29,9 +29,19 @@ std::string WithoutQuotes(const std::string& s)
 
 void ForEachIniLine(const std::string& bytes, const std::function<void(const std::string&)>& onLine)
 {
+    ForEachIniLinePlace(bytes, [&onLine](const std::string& line, const IniLinePlace&) {
+        onLine(line);
+    });
+}
+
+void ForEachIniLinePlace(
+    const std::string& bytes,
+    const std::function<void(const std::string&, const IniLinePlace&)>& onLine)
+{
     // What a text-mode stream hands over: CR LF becomes LF, Ctrl+Z ends it.
     const size_t size = std::min(bytes.size(), bytes.find('\x1a'));
     std::string line;
+    IniLinePlace place;
     size_t pos = 0;
     while (pos < size) {
         size_t lf = bytes.find('\n', pos);
@@ -42,6 +52,8 @@ void ForEachIniLine(const std::string& bytes, const std::function<void(const std
         const bool crlf = lf < size && end > pos && bytes[end - 1] == '\r';
         if (crlf)
             --end;
+        ++place.number;
+        place.piece = 0;
         // The 2048-byte buffer takes 2047 bytes; the rest comes as the next line.
         size_t start = pos;
         do {
@@ -49,9 +61,11 @@ void ForEachIniLine(const std::string& bytes, const std::function<void(const std
             line.assign(bytes, start, n);
             // The buffer is read as a C string.
             std::string::size_type nul = line.find('\0');
-            if (nul != std::string::npos)
+            place.cutAtZero = nul != std::string::npos;
+            if (place.cutAtZero)
                 line.erase(nul);
-            onLine(line);
+            onLine(line, place);
+            ++place.piece;
             start += n;
         } while (start < end);
         pos = lf + 1;

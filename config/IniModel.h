@@ -122,3 +122,14 @@ IniLine ClassifyIniLine(const std::string& line);
 // longer than kMaxLine bytes are cut, a line ends at its first zero byte.
 void ForEachIniLine(const std::string& bytes,
                     const std::function<void(const std::string&)>& onLine);
+
+// Where a line of ForEachIniLine comes from in the file.
+struct IniLinePlace {
+    int number = 0;          // the file's line, from 1
+    int piece = 0;           // 0, or 1, 2, ... for the rest of a line cut at kMaxLine
+    bool cutAtZero = false;  // a zero byte ended the text before the line did
+};
+// The same walk, telling each line's place.
+void ForEachIniLinePlace(
+    const std::string& bytes,
+    const std::function<void(const std::string&, const IniLinePlace&)>& onLine);

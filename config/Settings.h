@@ -1,6 +1,7 @@
 // The settings record of a run: every INI setting and command-line option.
 // Portable: no Windows headers. CSetupApp inherits it, so the members are
-// members of the application object.
+// members of the application object. The INI keys, their defaults and the
+// members they fill are declared in config/IniSchema.cpp.
 #pragma once
 
 #include <string>

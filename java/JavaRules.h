@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The self-extracting runtime of the medium, started when the delivered Java
+// home is missing.
+inline constexpr char kSelfExtractingRuntime[] = "jre.exe";
+
 // --- Versions and identifiers ------------------------------------------------
 
 // The first three significant digits of a version found in any text (after an

@@ -84,7 +84,7 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
     const DWORD attributes = GetFileAttributesA(m_strJVMPath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         DebugBox("msg", "not valid jre dir!");
-        const std::string extractor = m_strCurrentDir + "jre.exe";
+        const std::string extractor = m_strCurrentDir + kSelfExtractingRuntime;
         if (FileExists(extractor)) {
             DebugBox("starting command", extractor);
             RunSelfExtractor(extractor);

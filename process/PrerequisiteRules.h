@@ -4,6 +4,17 @@
 
 #include <string>
 
+// Installers of the medium, in the setup's folder.
+inline constexpr char kDirectXInstaller[] = "DirectX6_W98.exe";
+inline constexpr char kWinsockInstaller[] = "w95ws2setup.exe";
+inline constexpr char kWebStartInstaller[] = "WSSetup.exe";
+// The Web Start installer for an NT machine without a logged-on administrator.
+inline constexpr char kWebStartInstallerNoAdmin[] = "WSSetupNU.exe";
+// The C runtime installer's name is this prefix and CRuntimeSuffix; the
+// English one is the fallback.
+inline constexpr char kCRuntimeInstallerPrefix[] = "vcredist";
+inline constexpr char kCRuntimeInstallerFallback[] = "vcredist_enu.exe";
+
 // The C runtime's file version text ("6.0.8797.0") is at least 6.0.8797.
 bool IsCRuntimeVersionRecent(const std::string& fileVersion);
 

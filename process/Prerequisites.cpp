@@ -119,7 +119,7 @@ bool CSetupApp::RunDirectXStage(int windowsVersion)
 
 bool CSetupApp::RunDirectXStage(int /*windowsVersion*/, DWORD limitMs)
 {
-    const std::string installer = GetShortPath(m_strCurrentDir + "DirectX6_W98.exe");
+    const std::string installer = GetShortPath(m_strCurrentDir + kDirectXInstaller);
     if (!FileExists(installer))
         return true;
     if (MessageBoxA(nullptr, DirectXQuestion(m_strName, m_strOSName).c_str(), "  DirectX Update",
@@ -157,7 +157,7 @@ bool CSetupApp::RunWinsockStage(DWORD limitMs)
     DebugBox("Was Winsock 2.0 or higher found ???", present ? "1" : "0");
     if (present)
         return true;
-    const std::string installer = m_strCurrentDir + "w95ws2setup.exe";
+    const std::string installer = m_strCurrentDir + kWinsockInstaller;
     if (!FileFound(installer)) {
         CWinsockDlg dialog;
         return dialog.DoModal() != IDCANCEL;
@@ -188,12 +188,12 @@ bool CSetupApp::RunWinsockStage(DWORD limitMs)
 
 void CSetupApp::InstallWebStartComponent()
 {
-    std::string name = "WSSetup.exe";
+    std::string name = kWebStartInstaller;
     const int version = DetectWindowsVersion();
     const bool nt = IsNtFamily(version);
     if (nt) {
         if (!IsInteractiveUserAdmin()) {
-            name = "WSSetupNU.exe";
+            name = kWebStartInstallerNoAdmin;
         } else if (m_bCheckWININET_DLL && version == WV_NT40) {
             // Only whether the component carries version information counts.
             CFileVersionInfo info;
@@ -210,7 +210,7 @@ void CSetupApp::InstallWebStartComponent()
     if (nt)
         StartCommand(m_strCurrentDir + name, parameters, true, false);
     else
-        ShellOpenAndWait("WSSetup.exe", TrimLeadingWhitespace(parameters));
+        ShellOpenAndWait(kWebStartInstaller, TrimLeadingWhitespace(parameters));
 }
 
 bool CSetupApp::InstallCRuntime()
@@ -220,9 +220,9 @@ bool CSetupApp::InstallCRuntime()
 
 bool CSetupApp::InstallCRuntime(unsigned languageId)
 {
-    std::string installer = GetShortPath(m_strCurrentDir + "vcredist" + CRuntimeSuffix(languageId));
+    std::string installer = GetShortPath(m_strCurrentDir + kCRuntimeInstallerPrefix + CRuntimeSuffix(languageId));
     if (!FileExists(installer))
-        installer = GetShortPath(m_strCurrentDir + "vcredist_enu.exe");
+        installer = GetShortPath(m_strCurrentDir + kCRuntimeInstallerFallback);
     if (!StartCommand(installer, " /q /r:n", true, false)) {
         DebugBox("StartCommand returned false", "StartCommand returned false");
         return false;

@@ -1,0 +1,27 @@
+// A medium folder as the checker sees it: folder listings and file contents,
+// addressed by paths relative to the medium in Windows form ("" is the medium
+// itself, parts joined by "\"). The checker does the matching itself, with
+// the rules of the target, so the same answers come from any file system.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct MediumEntry {
+    std::string name;
+    bool folder = false;
+};
+
+class IMediumFiles {
+public:
+    virtual ~IMediumFiles() = default;
+    // The entries of a folder, without "." and "..". False when it is no
+    // folder or cannot be listed.
+    virtual bool List(const std::string& folder, std::vector<MediumEntry>& entries) = 0;
+    // The bytes of a file. False when it cannot be read.
+    virtual bool Read(const std::string& file, std::string& bytes) = 0;
+};
+
+// The folder dir of this system's file system. Null when it is no folder.
+std::unique_ptr<IMediumFiles> OpenMediumFolder(const std::string& dir);
