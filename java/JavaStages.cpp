@@ -127,9 +127,10 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
     if (FileFound(executable)) {
         installedJvm = true;
     } else {
-        executable = m_strJVMPath + wanted;
+        // An empty Path delivers nothing: the run ends as without the folder.
+        executable = HomeFile(m_strJVMPath, wanted);
         if (!FileFound(executable))
-            executable = m_strJVMPath + "\\bin\\java.exe";
+            executable = HomeFile(m_strJVMPath, "\\bin\\java.exe");
         if (!FileFound(executable)) {
             ShowJvmNotFound();
             return false;

@@ -59,7 +59,10 @@ void CJvmLocator::AddCandidate(const std::string& identifier, const std::string&
 {
     if (identifier.empty() || registryKey.empty())
         return;
+    // Without a home there is no launcher (not one at the drive root).
     const std::string home = ReadRegistryString(registryKey, "JavaHome");
+    if (home.empty())
+        return;
     std::string java = IfFound(home + "\\bin\\java.exe");
     std::string javaw = IfFound(home + "\\bin\\javaw.exe");
     std::string jview = IfFound(home + "\\bin\\jview.exe");
@@ -156,13 +159,18 @@ bool CJvmLocator::WalkRegTree(HKEY root, const std::string& path, int& highest,
     }
 
     std::vector<char> name(longestName + 1);
+    unsigned errorsInARow = 0;
     for (DWORD index = 0;; ++index) {
         DWORD length = static_cast<DWORD>(name.size());
         LONG rc = RegEnumKeyExA(key.Get(), index, name.data(), &length, nullptr, nullptr, nullptr,
                                 nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS)
+        const EnumResult result = rc == ERROR_SUCCESS        ? EnumResult::Item
+                                  : rc == ERROR_NO_MORE_ITEMS ? EnumResult::NoMoreItems
+                                                              : EnumResult::Error;
+        const EnumStep step = NextEnumStep(result, errorsInARow);
+        if (step == EnumStep::Stop)
             return true;
-        if (rc != ERROR_SUCCESS)
+        if (step == EnumStep::Skip)
             continue;
         const std::string child(name.data(), length);
         {
