@@ -1,6 +1,7 @@
 #include "java/JvmLocator.h"
 
 #include "config/RegistryKey.h"
+#include "framework/ErrorMode.h"
 #include "framework/Handles.h"
 #include "java/JavaRules.h"
 
@@ -9,6 +10,8 @@ namespace {
 // A directory search finds the entry.
 bool EntryFound(const std::string& path)
 {
+    // A home registered on a removable drive may have no disk in it now.
+    CQuietErrorMode quiet;
     WIN32_FIND_DATAA data;
     CFindHandle search(FindFirstFileA(path.c_str(), &data));
     return search.IsValid();
