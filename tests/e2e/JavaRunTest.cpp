@@ -400,6 +400,30 @@ TEST(JavaRun, EmptyHomeStartsNothingAtTheDriveRoot)
     }
 }
 
+// The installer opens a console window that stops answering, then ends: the
+// setup, which waited for it, ends too rather than waiting for the window.
+TEST(JavaRun, HungConsoleWindowDoesNotHoldTheSetup)
+{
+    Medium medium;
+    medium.AddFake("jre\\bin\\javaw.exe", {"start=hung.exe", "sleep=1500"});
+    medium.AddFake("hung.exe", {"window=C:\\WINDOWS\\system32\\cmd.exe|50|50|200|100",
+                                "hang=120000"});
+    medium.WriteFile("setup.jar", "jar");
+    medium.WriteFile("setup.ini", IniText({{"Setup", "ExitImmediately", "0"}}));
+    RunOptions options;
+    options.timeoutMs = 40000;
+    options.settleMs = 0;  // the hung program is still there
+    RunResult r = RunMedium(medium, options);
+    EXPECT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ(0u, r.exitCode);
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    ASSERT_NE(nullptr, r.Fake("hung.exe")) << r.Report();
+    const FakeRun* launcher = Launcher(r);
+    ASSERT_NE(nullptr, launcher) << r.Report();
+    EXPECT_NE(launcher->events.end(),
+              std::find(launcher->events.begin(), launcher->events.end(), "exit 0"));
+}
+
 TEST(JavaRun, ClassFormWhenNoJarMatches)
 {
     // An empty class path is still the argument of -classpath: the launcher
