@@ -24,7 +24,8 @@ bool IsKnown(HWND hwnd)
 }
 
 // Tick of the last window change reported to the watcher thread; only that
-// thread touches it.
+// thread touches it (and a watcher that did not stop in time, until it ends:
+// a tick from either only moves the next walk).
 DWORD g_dwLastWindowChange = 0;
 
 void CALLBACK WindowChanged(HWINEVENTHOOK, DWORD event, HWND, LONG idObject, LONG, DWORD, DWORD)
@@ -107,13 +108,14 @@ BOOL CALLBACK ConsoleWatchProc(HWND hwnd, LPARAM)
     const unsigned actions = WatchActionsForTitle(title);
 
     if (actions & WATCH_HIDE) {
-        if (g_bSnapshot)
+        if (g_bSnapshot) {
             g_arrKnownWindows.push_back(hwnd);
-        else if (!IsKnown(hwnd))
+        } else if (!IsKnown(hwnd)) {
             // Posted, not sent: a console that has stopped answering cannot
             // hold the watcher.
             SetWindowPos(hwnd, HWND_BOTTOM, 9000, 9000, 1, 1,
                          SWP_HIDEWINDOW | SWP_ASYNCWINDOWPOS);
+        }
     }
     if (actions & WATCH_CLOSE) {
         if (g_bSnapshot) {
