@@ -3,6 +3,7 @@
 #include "app/RunPaths.h"
 #include "config/AnsiPath.h"
 #include "framework/DelayLoad.h"
+#include "framework/SystemLibrary.h"
 #include "java/JvmLocator.h"
 #include "probe/Admin.h"
 #include "probe/WindowsVersion.h"
@@ -184,12 +185,18 @@ void CSetupApp::BroadcastEnvironmentChange()
                         reinterpret_cast<LPARAM>("Environment"), SMTO_ABORTIFHUNG, 5000, &result);
 }
 
+// System programs by full path: a "net.exe" or "msiexec.exe" in the setup's
+// or the current folder must not run in their place.
 void CSetupApp::StopMySQL()
 {
-    DelayShellExecute(nullptr, nullptr, "net", "stop mysql /Y", nullptr, SW_HIDE);
+    const std::string net = SystemProgram("net.exe");
+    if (!net.empty())
+        DelayShellExecute(nullptr, nullptr, net.c_str(), "stop mysql /Y", nullptr, SW_HIDE);
 }
 
 void CSetupApp::InstallMsiPackage()
 {
-    ShellOpenAndWait("msiexec.exe", MsiPackageParameters(m_strMsiPackage));
+    const std::string msiexec = SystemProgram("msiexec.exe");
+    if (!msiexec.empty())
+        ShellOpenAndWait(msiexec, MsiPackageParameters(m_strMsiPackage));
 }

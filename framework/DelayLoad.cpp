@@ -99,3 +99,36 @@ int DelayMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UI
     static Fn fn = Lookup<Fn>("user32.dll", "MessageBoxW");
     return Present(fn) ? fn(owner, text, caption, type) : 0;
 }
+
+DWORD DelayGetFileVersionInfoSize(const char* file, DWORD* handle)
+{
+    typedef DWORD(WINAPI * Fn)(LPCSTR, LPDWORD);
+    static Fn fn = Lookup<Fn>("version.dll", "GetFileVersionInfoSizeA");
+    if (!fn) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return 0;
+    }
+    return fn(file, handle);
+}
+
+BOOL DelayGetFileVersionInfo(const char* file, DWORD handle, DWORD size, void* data)
+{
+    typedef BOOL(WINAPI * Fn)(LPCSTR, DWORD, DWORD, LPVOID);
+    static Fn fn = Lookup<Fn>("version.dll", "GetFileVersionInfoA");
+    if (!fn) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    return fn(file, handle, size, data);
+}
+
+BOOL DelayVerQueryValue(const void* block, const char* subBlock, void** buffer, UINT* length)
+{
+    typedef BOOL(WINAPI * Fn)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+    static Fn fn = Lookup<Fn>("version.dll", "VerQueryValueA");
+    if (!fn) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return FALSE;
+    }
+    return fn(block, subBlock, buffer, length);
+}

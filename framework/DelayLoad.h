@@ -1,11 +1,15 @@
-// Shell, common-control and setup-library calls whose libraries are loaded
-// on first use.
+// Shell, common-control, setup-library and version-library calls whose
+// libraries are loaded on first use.
 //
-// Under Wine, importing shell32 and comctl32 adds about 80 ms each to every
-// start, and setupapi brings the RPC runtime along (and is missing from the
-// first Windows 95 release); most runs never call them. They are loaded
-// from the system directory by full path and stay loaded until the program
-// ends: the shell may leave threads of its own running after a call returns.
+// The executable imports only libraries that Windows always takes from its
+// own directory; any other import would be looked for beside setup.exe
+// first, so a file of that name in a download folder would run before our
+// first line. Besides, under Wine importing shell32 and comctl32 adds about
+// 80 ms each to every start, and setupapi brings the RPC runtime along (and
+// is missing from the first Windows 95 release); most runs never call them.
+// They are loaded from the system directory by full path and stay loaded
+// until the program ends: the shell may leave threads of its own running
+// after a call returns.
 #pragma once
 
 #include <windows.h>
@@ -30,3 +34,9 @@ BOOL DelaySetCurrentDirectoryW(const wchar_t* path);
 DWORD DelayGetEnvironmentVariableW(const wchar_t* name, wchar_t* buffer, DWORD size);
 LONG DelayRegQueryValueExW(HKEY key, const wchar_t* name, DWORD* type, BYTE* data, DWORD* size);
 int DelayMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+
+// The version library; 0 or FALSE, with ERROR_PROC_NOT_FOUND, when it cannot
+// be loaded.
+DWORD DelayGetFileVersionInfoSize(const char* file, DWORD* handle);
+BOOL DelayGetFileVersionInfo(const char* file, DWORD handle, DWORD size, void* data);
+BOOL DelayVerQueryValue(const void* block, const char* subBlock, void** buffer, UINT* length);

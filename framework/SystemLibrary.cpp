@@ -21,3 +21,9 @@ HMODULE LoadSystemLibrary(const std::string& name)
     const std::string dir = SystemDirectory();
     return dir.empty() ? nullptr : LoadLibraryA((dir + name).c_str());
 }
+
+std::string SystemProgram(const std::string& name)
+{
+    const std::string dir = SystemDirectory();
+    return dir.empty() ? dir : dir + name;
+}

@@ -124,6 +124,25 @@ int MatchCandidate(const std::vector<std::string>& identifiers, const std::strin
     return highestIndex;
 }
 
+std::string HomeFile(const std::string& home, const std::string& file)
+{
+    return home.empty() ? std::string() : home + file;
+}
+
+EnumStep NextEnumStep(EnumResult result, unsigned& errorsInARow)
+{
+    switch (result) {
+    case EnumResult::Item:
+        errorsInARow = 0;
+        return EnumStep::Visit;
+    case EnumResult::NoMoreItems:
+        return EnumStep::Stop;
+    case EnumResult::Error:
+        break;
+    }
+    return ++errorsInARow >= kEnumErrorLimit ? EnumStep::Stop : EnumStep::Skip;
+}
+
 std::string JvmNotFoundText(int detected, int major, int minor, int build, bool allowHigher)
 {
     if (detected <= 0)
@@ -248,6 +267,10 @@ std::string ProgramParametersForm(const std::string& programParameters)
 
 std::string QuotePathIfBlank(const std::string& path)
 {
+    // An empty value is still an argument: without the quotes the launcher
+    // would take the next option for it.
+    if (path.empty())
+        return "\"\"";
     if (path.find_first_of(" \t") == std::string::npos || path.find('"') != std::string::npos)
         return path;
     return QuotedPropertyValue(path);

@@ -38,6 +38,26 @@ std::string LastPathComponent(const std::string& path);
 int MatchCandidate(const std::vector<std::string>& identifiers, const std::string& name,
                    const std::string& preferredID);
 
+// A file of a Java home, such as "\bin\javaw.exe" appended to it. An empty
+// home names no folder: the result is empty, never a file at the root of the
+// current drive.
+std::string HomeFile(const std::string& home, const std::string& file);
+
+// --- Registry walk -----------------------------------------------------------
+
+// One result of a key's subkey enumeration, and what the walk does next.
+enum class EnumResult { Item, NoMoreItems, Error };
+enum class EnumStep { Visit, Skip, Stop };
+
+// Errors in a row after which a key's enumeration gives up: a key deleted
+// during the walk fails at every index, which would otherwise go on for four
+// billion of them.
+constexpr unsigned kEnumErrorLimit = 16;
+
+// The step for one result; errorsInARow counts the errors since the last item
+// and starts at 0 for each key.
+EnumStep NextEnumStep(EnumResult result, unsigned& errorsInARow);
+
 // The message shown when no usable virtual machine exists. detected is the
 // highest version the registry walk found (-1 for none).
 std::string JvmNotFoundText(int detected, int major, int minor, int build, bool allowHigher);
@@ -110,7 +130,7 @@ std::string ReplaceNoBreakSpaces(std::string text);
 std::string ProgramParametersForm(const std::string& programParameters);
 
 // A path put in double quotes when it holds a blank or tab (and carries no
-// quotes of its own); otherwise unchanged.
+// quotes of its own); otherwise unchanged. An empty path becomes "".
 std::string QuotePathIfBlank(const std::string& path);
 
 // " " + properties + " -jar " + jar + parameters.

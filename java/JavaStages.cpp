@@ -1,6 +1,7 @@
 #include "app/SetupApp.h"
 
 #include "config/Paths.h"
+#include "framework/ErrorMode.h"
 #include "framework/Handles.h"
 #include "java/JavaRules.h"
 #include "java/JvmLocator.h"
@@ -22,8 +23,20 @@ void CSetupApp::SetPreferredJVM()
     DebugBox("Preferred JVM Version", preferred);
 }
 
+namespace {
+
+bool IsFolder(const std::string& path)
+{
+    CQuietErrorMode quiet;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
 std::string FindFirstMatchingFile(const std::string& directory, const std::string& pattern)
 {
+    CQuietErrorMode quiet;
     WIN32_FIND_DATAA data;
     CFindHandle search(FindFirstFileA(MatchingFileSearch(directory, pattern).c_str(), &data));
     if (!search.IsValid())
@@ -81,8 +94,7 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
     // self-extracting runtime.
     m_strJVMPath = ResolvePath(m_strCurrentDir, m_strJVMPath);
     DebugBox("Setup JVM Location", m_strJVMPath);
-    const DWORD attributes = GetFileAttributesA(m_strJVMPath.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!IsFolder(m_strJVMPath)) {
         DebugBox("msg", "not valid jre dir!");
         const std::string extractor = m_strCurrentDir + kSelfExtractingRuntime;
         if (FileExists(extractor)) {
@@ -127,9 +139,10 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
     if (FileFound(executable)) {
         installedJvm = true;
     } else {
-        executable = m_strJVMPath + wanted;
+        // An empty Path delivers nothing: the run ends as without the folder.
+        executable = HomeFile(m_strJVMPath, wanted);
         if (!FileFound(executable))
-            executable = m_strJVMPath + "\\bin\\java.exe";
+            executable = HomeFile(m_strJVMPath, "\\bin\\java.exe");
         if (!FileFound(executable)) {
             ShowJvmNotFound();
             return false;

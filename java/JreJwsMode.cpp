@@ -7,6 +7,7 @@
 #include "config/Paths.h"
 #include "config/RegistryKey.h"
 #include "framework/Handles.h"
+#include "framework/SystemLibrary.h"
 #include "java/JreJwsRules.h"
 #include "java/JvmLocator.h"
 #include "process/Reboot.h"
@@ -108,7 +109,7 @@ bool CSetupApp::InstallDeliveredJRE()
     WriteWholeFile(script, SilentScriptText(m_arrSilentJRESetupScript));
 
     const std::string commandLine = DeliveredJreCommandLine(m_strCurrentDir, m_strJreSetupExe,
-                                                            m_bQuiet);
+                                                            m_bQuiet, SystemDirectory());
     std::vector<char> writable(commandLine.begin(), commandLine.end());
     writable.push_back('\0');
 

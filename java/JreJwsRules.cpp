@@ -38,11 +38,16 @@ bool IsInstallerPackage(const std::string& jreSetupExe)
 }
 
 std::string DeliveredJreCommandLine(const std::string& setupDir, const std::string& jreSetupExe,
-                                    bool quiet)
+                                    bool quiet, const std::string& systemDir)
 {
     const std::string level = InstallerLevel(quiet);
-    if (IsInstallerPackage(jreSetupExe))
-        return "msiexec.exe /i " + QuoteArgument(jreSetupExe) + " /" + level;
+    if (IsInstallerPackage(jreSetupExe)) {
+        // A bare name would be looked for in the setup's folder first.
+        if (systemDir.empty())
+            return std::string();
+        return QuoteArgument(systemDir + "msiexec.exe") + " /i " + QuoteArgument(jreSetupExe) +
+               " /" + level;
+    }
     // The quoted part after /v is handed on to the embedded package as it is.
     return QuoteArgument(setupDir + jreSetupExe) + " /s /v\"/" + level +
            " ADDLOCAL=ALL IEXPLORER=1 NETSCAPE6=1 MOZILLA=1 REBOOT=Suppress JAVAUPDATE=0\"";

@@ -23,12 +23,13 @@ std::string InstallerLevel(bool quiet);
 // in any case.
 bool IsInstallerPackage(const std::string& jreSetupExe);
 
-// The command line that starts the installer. A package goes to msiexec.exe,
-// anything else is started from the setup's folder (which ends in a
-// backslash) with the silent option and the properties for the embedded
-// package. Program and package names holding a blank are quoted.
+// The command line that starts the installer. A package goes to msiexec.exe
+// of the system directory, by full path (empty when systemDir is, so that
+// nothing starts); anything else is started from the setup's folder with the
+// silent option and the properties for the embedded package. Both folders
+// end in a backslash. Program and package names holding a blank are quoted.
 std::string DeliveredJreCommandLine(const std::string& setupDir, const std::string& jreSetupExe,
-                                    bool quiet);
+                                    bool quiet, const std::string& systemDir);
 
 // ---- Web Start configuration
 

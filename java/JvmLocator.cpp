@@ -1,6 +1,7 @@
 #include "java/JvmLocator.h"
 
 #include "config/RegistryKey.h"
+#include "framework/ErrorMode.h"
 #include "framework/Handles.h"
 #include "java/JavaRules.h"
 
@@ -9,6 +10,8 @@ namespace {
 // A directory search finds the entry.
 bool EntryFound(const std::string& path)
 {
+    // A home registered on a removable drive may have no disk in it now.
+    CQuietErrorMode quiet;
     WIN32_FIND_DATAA data;
     CFindHandle search(FindFirstFileA(path.c_str(), &data));
     return search.IsValid();
@@ -62,6 +65,9 @@ void CJvmLocator::AddCandidate(const std::string& identifier, const std::string&
     std::string home;
     if (!ReadRegistryPath(registryKey, "JavaHome", home))
         return;  // a home this program cannot name holds no launcher it can start
+    // Without a home there is no launcher (not one at the drive root).
+    if (home.empty())
+        return;
     std::string java = IfFound(home + "\\bin\\java.exe");
     std::string javaw = IfFound(home + "\\bin\\javaw.exe");
     std::string jview = IfFound(home + "\\bin\\jview.exe");
@@ -158,13 +164,18 @@ bool CJvmLocator::WalkRegTree(HKEY root, const std::string& path, int& highest,
     }
 
     std::vector<char> name(longestName + 1);
+    unsigned errorsInARow = 0;
     for (DWORD index = 0;; ++index) {
         DWORD length = static_cast<DWORD>(name.size());
         LONG rc = RegEnumKeyExA(key.Get(), index, name.data(), &length, nullptr, nullptr, nullptr,
                                 nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS)
+        const EnumResult result = rc == ERROR_SUCCESS        ? EnumResult::Item
+                                  : rc == ERROR_NO_MORE_ITEMS ? EnumResult::NoMoreItems
+                                                              : EnumResult::Error;
+        const EnumStep step = NextEnumStep(result, errorsInARow);
+        if (step == EnumStep::Stop)
             return true;
-        if (rc != ERROR_SUCCESS)
+        if (step == EnumStep::Skip)
             continue;
         const std::string child(name.data(), length);
         {

@@ -1,5 +1,6 @@
 #include "probe/FileVersionInfo.h"
 
+#include "framework/DelayLoad.h"
 #include "framework/SystemLibrary.h"
 #include "framework/WinApp.h"
 #include "probe/SystemFacts.h"
@@ -67,16 +68,16 @@ bool CFileVersionInfo::Read()
 bool CFileVersionInfo::ReadFrom(const std::string& path)
 {
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    const DWORD size = DelayGetFileVersionInfoSize(path.c_str(), &handle);
     if (size == 0)
         return false;
     m_pVersionData.assign(size, 0);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, m_pVersionData.data()))
+    if (!DelayGetFileVersionInfo(path.c_str(), 0, size, m_pVersionData.data()))
         return false;
 
     void* value = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(m_pVersionData.data(), "\\", &value, &length) || !value ||
+    if (!DelayVerQueryValue(m_pVersionData.data(), "\\", &value, &length) || !value ||
         length < sizeof(VS_FIXEDFILEINFO))
         return false;
     m_fixedInfo = *static_cast<const VS_FIXEDFILEINFO*>(value);
@@ -87,7 +88,7 @@ bool CFileVersionInfo::ReadFrom(const std::string& path)
 
     m_dwTranslation = 0;
     char translationPath[] = "\\VarFileInfo\\Translation";
-    if (VerQueryValueA(m_pVersionData.data(), translationPath, &value, &length) && value &&
+    if (DelayVerQueryValue(m_pVersionData.data(), translationPath, &value, &length) && value &&
         length >= sizeof(DWORD)) {
         m_dwTranslation = *static_cast<const DWORD*>(value);
         const struct {
@@ -104,10 +105,11 @@ bool CFileVersionInfo::ReadFrom(const std::string& path)
             {"InternalName", CVersionStrings::InternalName},
         };
         for (const auto& k : keys) {
-            std::string query = StringFileInfoQuery(m_dwTranslation, k.key);
+            const std::string query = StringFileInfoQuery(m_dwTranslation, k.key);
             char* text = nullptr;
             UINT chars = 0;
-            if (VerQueryValueA(m_pVersionData.data(), &query[0], reinterpret_cast<void**>(&text), &chars) &&
+            if (DelayVerQueryValue(m_pVersionData.data(), query.c_str(),
+                                   reinterpret_cast<void**>(&text), &chars) &&
                 text)
                 strings.m_str[k.slot] = text;
         }

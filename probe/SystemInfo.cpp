@@ -1,5 +1,6 @@
 #include "probe/SystemInfo.h"
 
+#include "framework/ErrorMode.h"
 #include "framework/Handles.h"
 #include "framework/SystemLibrary.h"
 #include "probe/SystemFacts.h"
@@ -53,6 +54,8 @@ HRESULT CSystemInfo::EnumerateDrives()
 {
     if (m_bEnumerated)
         return S_OK;
+    // Every listed drive is asked for its size and label, removable ones too.
+    CQuietErrorMode quiet;
     m_drives.clear();
     const DWORD mask = GetLogicalDrives();
     if (mask == 0)

@@ -1,4 +1,5 @@
 #include "app/SetupApp.h"
+#include "framework/ErrorMode.h"
 #include "framework/Handles.h"
 
 #include <vector>
@@ -20,6 +21,7 @@ std::string CSetupApp::GetShortPath(const std::string& path)
 {
     if (path.empty())
         return path;
+    CQuietErrorMode quiet;
     // A successful call leaves the last error alone: clear it, so that a
     // stale "invalid parameter" of an earlier call cannot undo this result.
     SetLastError(ERROR_SUCCESS);
@@ -46,6 +48,7 @@ std::string CSetupApp::GetShortPath(const std::string& path)
 
 bool CSetupApp::FileExists(const std::string& path)
 {
+    CQuietErrorMode quiet;
     CHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return file.IsValid();
@@ -53,6 +56,7 @@ bool CSetupApp::FileExists(const std::string& path)
 
 bool CSetupApp::FileFound(const std::string& path)
 {
+    CQuietErrorMode quiet;
     WIN32_FIND_DATAA data;
     CFindHandle search(FindFirstFileA(path.c_str(), &data));
     return search.IsValid();

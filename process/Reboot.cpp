@@ -5,6 +5,7 @@
 #include "framework/DelayLoad.h"
 #include "framework/Handles.h"
 #include "java/JvmLocator.h"
+#include "process/StartRules.h"
 
 #include <windows.h>
 
@@ -41,11 +42,12 @@ void CSetupApp::RegisterRestart()
     for (char c : command)
         if (c != '"')
             unquoted += c;
-    // The short form keeps a path with blanks one word on the RunOnce line.
+    // The short form keeps a path with blanks one word on the RunOnce line;
+    // where the volume has no short names, quotes do.
     const std::string shortPath = GetShortPath(unquoted);
     if (FileExists(shortPath))
         WriteRegistryString("Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
-                            "RestartAfterReboot", shortPath);
+                            "RestartAfterReboot", RunEntryCommand(shortPath));
 }
 
 void CSetupApp::RestartWindows(UINT flags, bool registerRestart)

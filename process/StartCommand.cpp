@@ -8,12 +8,13 @@
 namespace {
 
 // Opens file through the shell; the started process, when the shell names
-// one, goes to process.
+// one, goes to process. The shell reports no failure of its own ("File not
+// found" would wait for a person): the callers decide what a failed start means.
 bool ShellStart(const std::string& file, const std::string& parameters, int show, CHandle& process)
 {
     SHELLEXECUTEINFOA info = {};
     info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
     info.lpFile = file.c_str();
     info.lpParameters = parameters.c_str();
     info.nShow = show;

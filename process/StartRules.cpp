@@ -24,3 +24,10 @@ std::string ProcessCommandLine(const std::string& command, const std::string& pa
         return '"' + command + '"' + parameters;
     return command + parameters;
 }
+
+std::string RunEntryCommand(const std::string& programPath)
+{
+    if (programPath.find_first_of(" \t") == std::string::npos)
+        return programPath;
+    return '"' + programPath + '"';
+}

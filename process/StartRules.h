@@ -17,3 +17,8 @@ std::string TrimLeadingWhitespace(const std::string& text);
 // the parameters (which begin with a blank). A program path holding a blank
 // is quoted, so CreateProcess cannot take "C:\Program" for the program.
 std::string ProcessCommandLine(const std::string& command, const std::string& parameters);
+
+// A program path as a Run or RunOnce value, which Windows splits like a
+// command line when it runs it later: one word. A path that still holds a
+// blank or tab (no short form exists on its volume) is quoted.
+std::string RunEntryCommand(const std::string& programPath);

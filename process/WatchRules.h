@@ -23,6 +23,10 @@ constexpr unsigned kWatchTickMs = 25;
 constexpr unsigned kWatchSettleMs = 100;
 constexpr unsigned kWatchFullPassMs = 1000;
 
+// How long stopping the watcher waits for its thread to end before the setup
+// goes on without it.
+constexpr unsigned kWatchStopWaitMs = 3000;
+
 // Whether this wake-up walks all windows; the times are milliseconds since
 // the last reported change and since the last walk.
 bool WatchPassNeeded(bool changesReported, unsigned sinceChange, unsigned sinceLastPass);

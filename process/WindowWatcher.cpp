@@ -10,8 +10,11 @@ HANDLE g_hWatcherThread = nullptr;
 
 namespace {
 
-// Signalled to ask the watcher to end. It is looked at between passes only,
-// never while the thread is inside the enumeration.
+// Signalled to ask the running watcher to end; the thread gets it as its
+// argument and looks at it between passes only, never inside the
+// enumeration. Each watcher has an event of its own: one that did not end in
+// time keeps its signalled event and ends on its own later, whatever
+// watcher runs by then.
 HANDLE g_hStopEvent = nullptr;
 
 bool IsKnown(HWND hwnd)
@@ -21,7 +24,8 @@ bool IsKnown(HWND hwnd)
 }
 
 // Tick of the last window change reported to the watcher thread; only that
-// thread touches it.
+// thread touches it (and a watcher that did not stop in time, until it ends:
+// a tick from either only moves the next walk).
 DWORD g_dwLastWindowChange = 0;
 
 void CALLBACK WindowChanged(HWINEVENTHOOK, DWORD event, HWND, LONG idObject, LONG, DWORD, DWORD)
@@ -104,10 +108,14 @@ BOOL CALLBACK ConsoleWatchProc(HWND hwnd, LPARAM)
     const unsigned actions = WatchActionsForTitle(title);
 
     if (actions & WATCH_HIDE) {
-        if (g_bSnapshot)
+        if (g_bSnapshot) {
             g_arrKnownWindows.push_back(hwnd);
-        else if (!IsKnown(hwnd))
-            SetWindowPos(hwnd, HWND_BOTTOM, 9000, 9000, 1, 1, SWP_HIDEWINDOW);
+        } else if (!IsKnown(hwnd)) {
+            // Posted, not sent: a console that has stopped answering cannot
+            // hold the watcher.
+            SetWindowPos(hwnd, HWND_BOTTOM, 9000, 9000, 1, 1,
+                         SWP_HIDEWINDOW | SWP_ASYNCWINDOWPOS);
+        }
     }
     if (actions & WATCH_CLOSE) {
         if (g_bSnapshot) {
@@ -121,8 +129,9 @@ BOOL CALLBACK ConsoleWatchProc(HWND hwnd, LPARAM)
     return TRUE;
 }
 
-DWORD WINAPI WatcherThreadProc(LPVOID)
+DWORD WINAPI WatcherThreadProc(LPVOID stopEvent)
 {
+    HANDLE stop = static_cast<HANDLE>(stopEvent);
     // Reports are asked for before the first walk, so no window slips
     // between the two. The first wake-up walks.
     WindowChangeReports reports;
@@ -130,7 +139,7 @@ DWORD WINAPI WatcherThreadProc(LPVOID)
     g_dwLastWindowChange = start - kWatchSettleMs;
     DWORD lastPass = start - kWatchFullPassMs;
     // The wait is the sleep between passes; it ends early on a stop.
-    while (WaitForSingleObject(g_hStopEvent, kWatchTickMs) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(stop, kWatchTickMs) == WAIT_TIMEOUT) {
         if (reports.Active())
             WindowChangeReports::Deliver();
         const DWORD now = GetTickCount();
@@ -154,13 +163,15 @@ void StartWatcherThread()
 {
     if (g_hWatcherThread)
         return;
-    if (!g_hStopEvent)
-        g_hStopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_hStopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (!g_hStopEvent)
         return;
-    ResetEvent(g_hStopEvent);
     DWORD id = 0;
-    g_hWatcherThread = CreateThread(nullptr, 0, WatcherThreadProc, nullptr, 0, &id);
+    g_hWatcherThread = CreateThread(nullptr, 0, WatcherThreadProc, g_hStopEvent, 0, &id);
+    if (!g_hWatcherThread) {
+        CloseHandle(g_hStopEvent);
+        g_hStopEvent = nullptr;
+    }
 }
 
 void StopWatcherThread()
@@ -168,8 +179,13 @@ void StopWatcherThread()
     if (!g_hWatcherThread)
         return;
     SetEvent(g_hStopEvent);
-    // Bounded: a pass takes at most two 5-second sends per unresponsive window.
-    WaitForSingleObject(g_hWatcherThread, INFINITE);
+    // A pass can still wait on a Java window that does not answer (its close
+    // commands are sent, each for up to 5 seconds); the setup does not wait
+    // that long. A watcher that has not ended by then is left to end on its
+    // own, and keeps its event until it does.
+    if (WaitForSingleObject(g_hWatcherThread, kWatchStopWaitMs) == WAIT_OBJECT_0)
+        CloseHandle(g_hStopEvent);
+    g_hStopEvent = nullptr;
     CloseHandle(g_hWatcherThread);
     g_hWatcherThread = nullptr;
 }

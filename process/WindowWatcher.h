@@ -15,12 +15,15 @@ extern bool g_bSnapshot;
 extern HANDLE g_hWatcherThread;
 
 BOOL CALLBACK ConsoleWatchProc(HWND hwnd, LPARAM);
-DWORD WINAPI WatcherThreadProc(LPVOID);
+// The thread ends once stopEvent (an event handle) is signalled.
+DWORD WINAPI WatcherThreadProc(LPVOID stopEvent);
 
 // Records the matching windows that exist now; they are never touched later.
 void TakeWindowSnapshot();
 // Starts the watcher thread unless one runs already.
 void StartWatcherThread();
-// Asks the watcher to stop and waits until it has ended. After the return no
-// window is treated any more.
+// Asks the watcher to stop and waits until it has ended, for a few seconds
+// at most. After the return no window is treated any more, unless the
+// watcher was held up past that time in a send to a window that does not
+// answer; it then ends on its own after that send.
 void StopWatcherThread();

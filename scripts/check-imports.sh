@@ -5,9 +5,11 @@ set -u
 objdump=$1
 exe=$2
 
-# setupapi is loaded on first use (the first 95 release has none, and it
-# slows every start); shell32 and comctl32 are too, but may be imported.
-allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl32.dll version.dll msvcrt.dll"
+# Only libraries that Windows always loads from its own directory: any other
+# static import is looked for beside the executable first, where a planted
+# file of that name would run before the program does. The rest (shell32,
+# comctl32, setupapi, version, ...) is loaded at run time by full path.
+allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll"
 # Functions that older Windows versions lack (the first 95 release has no
 # GetDiskFreeSpaceEx nor window change reports; netapi32 and ws2_32 are
 # refused above as whole libraries: they are loaded at run time). The wide

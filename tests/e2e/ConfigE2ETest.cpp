@@ -20,6 +20,12 @@ std::vector<std::string> Captions(const RunResult& r)
     return out;
 }
 
+bool SamePath(const std::string& a, const std::string& b)
+{
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+           CSTR_EQUAL;
+}
+
 const Dialog* FindDialog(const RunResult& r, const std::string& caption)
 {
     for (const auto& d : r.dialogs)
@@ -180,6 +186,7 @@ TEST(ConfigRun, CommandLinesThatEndAsHelp)
                              "-d -jvm -q"}) {
         Medium medium;
         medium.AddFake("net.exe");
+        PlacedFake net(medium, SystemDir() + "net.exe");
         RunOptions options;
         options.args = args;
         RunResult r = RunMedium(medium, options);
@@ -196,6 +203,7 @@ TEST(ConfigRun, EnvironmentBroadcastEndsTheRun)
         BroadcastListener listener;
         Medium medium;
         medium.AddFake("net.exe");
+        PlacedFake net(medium, SystemDir() + "net.exe");
         RunOptions options;
         options.args = args;
         RunResult r = RunMedium(medium, options);
@@ -206,32 +214,37 @@ TEST(ConfigRun, EnvironmentBroadcastEndsTheRun)
     }
 }
 
+// The system's own net.exe, by full path: one planted beside setup.exe (the
+// current folder too) is not started.
 TEST(ConfigRun, StopMySqlStartsNetHidden)
 {
     BroadcastListener listener;
     Medium medium;
     medium.AddFake("net.exe");
+    PlacedFake systemNet(medium, SystemDir() + "net.exe");
     RunOptions options;
     options.args = "-stopmysql -h";
     RunResult r = RunMedium(medium, options);
     EXPECT_FALSE(r.timedOut);
     EXPECT_TRUE(r.dialogs.empty()) << r.Report();
-    const FakeRun* net = r.Fake("net.exe");
-    ASSERT_NE(nullptr, net) << r.Report();
+    ASSERT_EQ(1u, r.fakes.size()) << r.Report();
+    const FakeRun& net = r.fakes[0];
+    EXPECT_TRUE(SamePath(systemNet.Path(), net.program)) << r.Report();
     EXPECT_EQ((std::vector<std::string>{"stop", "mysql", "/Y"}),
-              std::vector<std::string>(net->argv.begin() + 1, net->argv.end()));
-    EXPECT_EQ(SW_HIDE, net->showWindow);
+              std::vector<std::string>(net.argv.begin() + 1, net.argv.end()));
+    EXPECT_EQ(SW_HIDE, net.showWindow);
     EXPECT_TRUE(listener.Received().empty());
 }
 
 // -msi acts only with administrator rights, which the Wine user has: the
-// package is installed quietly and awaited, and nothing else happens (-d
+// system's msiexec.exe installs the package quietly and is awaited, one
+// planted beside setup.exe is not started, and nothing else happens (-d
 // would show the debug boxes of a normal run).
 TEST(ConfigRun, MsiPackageIsInstalledAndAwaited)
 {
     Medium medium;
-    medium.AddFake("msiexec.exe", {"sleep=1500"});
-    medium.AddFake("net.exe");
+    medium.AddFake("msiexec.exe");
+    PlacedFake systemMsi(medium, SystemDir() + "msiexec.exe", {"sleep=1500"});
     RunOptions options;
     options.args = "-msi pkg.msi -d";
     options.settleMs = 0;  // what setup.exe did not wait for is cut off
@@ -240,18 +253,47 @@ TEST(ConfigRun, MsiPackageIsInstalledAndAwaited)
     EXPECT_EQ(0u, r.exitCode);
     // Only the debug boxes of the C runtime and DirectX checks, which run first.
     EXPECT_EQ((std::vector<std::string>{"MSCVRT-Version:", "dxver"}), Captions(r)) << r.Report();
-    const FakeRun* msi = r.Fake("msiexec.exe");
-    if (!msi) {
-        // Known difference: for a name with the extension of one of its own
-        // programs, Wine starts the program of its system folder before it
-        // searches the folder of setup.exe, as Windows does first. (A load
-        // order override does not change that.)
-        EXPECT_TRUE(r.fakes.empty()) << r.Report();
-        GTEST_SKIP() << "Wine started its own msiexec.exe; the command line is not observable";
-    }
+    ASSERT_EQ(1u, r.fakes.size()) << r.Report();
+    const FakeRun& msi = r.fakes[0];
+    EXPECT_TRUE(SamePath(systemMsi.Path(), msi.program)) << r.Report();
     EXPECT_EQ((std::vector<std::string>{"/i", "pkg.msi", "/q"}),
-              std::vector<std::string>(msi->argv.begin() + 1, msi->argv.end()));
-    EXPECT_EQ(SW_SHOWNORMAL, msi->showWindow);
-    EXPECT_NE(msi->events.end(), std::find(msi->events.begin(), msi->events.end(), "exit 0"))
+              std::vector<std::string>(msi.argv.begin() + 1, msi.argv.end()));
+    EXPECT_EQ(SW_SHOWNORMAL, msi.showWindow);
+    EXPECT_NE(msi.events.end(), std::find(msi.events.begin(), msi.events.end(), "exit 0"))
         << r.Report();
+}
+
+// Libraries planted beside setup.exe under system names are never loaded,
+// neither at start nor when the setup starts a program through the shell.
+// Wine prefers its own built-in libraries; the load-order override for
+// setup.exe makes it look beside the program first, as Windows does for
+// libraries outside its protected set. (A setup that imported one of them
+// would not start: the planted file exports nothing.) Known difference: the
+// version library cannot be shown so, as Wine's own user32 imports it and
+// would load the planted copy itself; the import check covers it.
+TEST(ConfigRun, LibrariesPlantedBesideTheSetupAreNotLoaded)
+{
+    const char* const planted[] = {"shell32", "comctl32"};
+    Medium medium;
+    RegistryStage registry;
+    for (const char* name : planted) {
+        medium.CopyFromBin("planted.dll", std::string(name) + ".dll");
+        registry.SetString(HKEY_CURRENT_USER,
+                           "Software\\Wine\\AppDefaults\\setup.exe\\DllOverrides", name,
+                           "native,builtin");
+    }
+    PlacedFake systemMsi(medium, SystemDir() + "msiexec.exe");
+    RunOptions options;
+    options.args = "-msi pkg.msi -d";
+    options.timeoutMs = 30000;
+    RunResult r = RunMedium(medium, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    for (const char* name : planted)
+        EXPECT_FALSE(medium.Exists(std::string(name) + ".dll.loaded")) << name;
+    // The version resource is read through the library loaded at run time.
+    const Dialog* version = FindDialog(r, "MSCVRT-Version:");
+    ASSERT_NE(nullptr, version) << r.Report();
+    EXPECT_NE("", version->text);
+    EXPECT_NE(nullptr, r.Fake("msiexec.exe")) << r.Report();
 }

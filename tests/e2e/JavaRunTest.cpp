@@ -359,27 +359,97 @@ TEST(JavaRun, NoUsableJavaTellsTheUserAndStartsNothing)
     }
 }
 
-TEST(JavaRun, ClassFormWhenNoJarMatches)
+// An empty home is no home: neither an INI file without [JVM] Path nor a
+// registered machine without JavaHome makes the launcher at the root of the
+// current drive a candidate. The run goes on as without the delivered folder
+// (its self-extractor runs) and ends as without any Java.
+TEST(JavaRun, EmptyHomeStartsNothingAtTheDriveRoot)
+{
+    const struct {
+        const char* name;
+        std::string ini;
+        bool extractorRuns;
+    } cases[] = {
+        {"INI file without [JVM] Path",
+         "[Setup]\nExitImmediately=1\n[Java]\nInstallerJar=setup*.jar\n", true},
+        {"registered machine without JavaHome",
+         IniText({{"JVM", "Path", "missing"}, {"JVM", "UseInstalledJVM", "1"}},
+                 "[JVM_REGISTRY_KEYS]\nSUN_JRE_142=Software\\SetupTest\\Empty\n"),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Medium medium;
+        medium.WriteFile("setup.jar", "jar");
+        medium.WriteFile("setup.ini", c.ini);
+        if (c.extractorRuns)
+            medium.AddFake("jre.exe");
+        const std::string root = medium.Dir().substr(0, 3);
+        PlacedFake javaw(medium, root + "bin\\javaw.exe");
+        PlacedFake java(medium, root + "bin\\java.exe");
+        RegistryStage registry;
+        registry.SetString(HKEY_LOCAL_MACHINE, "Software\\SetupTest\\Empty", "JavaHome", "");
+
+        RunResult r = RunMedium(medium);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(nullptr, Launcher(r)) << r.Report();
+        EXPECT_EQ(c.extractorRuns, r.Fake("jre.exe") != nullptr) << r.Report();
+        // (The extractor runs under the progress dialog.)
+        ASSERT_FALSE(r.dialogs.empty());
+        EXPECT_EQ("Java(TM) Virtual Machine not found", r.dialogs.back().caption) << r.Report();
+    }
+}
+
+// The installer opens a console window that stops answering, then ends: the
+// setup, which waited for it, ends too rather than waiting for the window.
+TEST(JavaRun, HungConsoleWindowDoesNotHoldTheSetup)
 {
     Medium medium;
-    medium.AddFake("jre\\bin\\javaw.exe");
-    CreateDirectoryA(medium.Path("setup_dir.jar").c_str(), nullptr);  // a folder never matches
-    medium.WriteFile("setup.ini", IniText({{"Java", "ClassPath", "lib\\a b.jar;."},
-                                           {"Java", "MainClass", "com.example.Install"},
-                                           {"JVM", "ProgramParameters", "   -x  -y "}}));
+    medium.AddFake("jre\\bin\\javaw.exe", {"start=hung.exe", "sleep=1500"});
+    medium.AddFake("hung.exe", {"window=C:\\WINDOWS\\system32\\cmd.exe|50|50|200|100",
+                                "hang=120000"});
+    medium.WriteFile("setup.jar", "jar");
+    medium.WriteFile("setup.ini", IniText({{"Setup", "ExitImmediately", "0"}}));
+    RunOptions options;
+    options.timeoutMs = 40000;
+    options.settleMs = 0;  // the hung program is still there
+    RunResult r = RunMedium(medium, options);
+    EXPECT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ(0u, r.exitCode);
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    ASSERT_NE(nullptr, r.Fake("hung.exe")) << r.Report();
+    const FakeRun* launcher = Launcher(r);
+    ASSERT_NE(nullptr, launcher) << r.Report();
+    EXPECT_NE(launcher->events.end(),
+              std::find(launcher->events.begin(), launcher->events.end(), "exit 0"));
+}
 
-    RunResult r = RunMedium(medium);
-    const FakeRun* run = Launcher(r);
-    ASSERT_NE(nullptr, run) << r.Report();
-    ASSERT_GE(run->argv.size(), 6u);
-    EXPECT_EQ("-classpath", run->argv[1]);
-    EXPECT_EQ("lib\\a b.jar;.", run->argv[2]);
-    EXPECT_EQ(0u, run->argv[3].find(std::string(kProps) + "install.jvmlocation="));
-    const size_t n = run->argv.size();
-    EXPECT_EQ(0u, run->argv[n - 4].find(std::string(kProps) + "system.administratorprivilegs="));
-    EXPECT_EQ((std::vector<std::string>{"com.example.Install", "-x", "-y"}),
-              std::vector<std::string>(run->argv.end() - 3, run->argv.end()));
-    EXPECT_EQ(std::string::npos, run->cmdline.find("-jar"));
+TEST(JavaRun, ClassFormWhenNoJarMatches)
+{
+    // An empty class path is still the argument of -classpath: the launcher
+    // must not take the first property for it.
+    for (const char* classPath : {"lib\\a b.jar;.", ""}) {
+        SCOPED_TRACE(classPath);
+        Medium medium;
+        medium.AddFake("jre\\bin\\javaw.exe");
+        CreateDirectoryA(medium.Path("setup_dir.jar").c_str(), nullptr);  // a folder never matches
+        medium.WriteFile("setup.ini", IniText({{"Java", "ClassPath", classPath},
+                                               {"Java", "MainClass", "com.example.Install"},
+                                               {"JVM", "ProgramParameters", "   -x  -y "}}));
+
+        RunResult r = RunMedium(medium);
+        const FakeRun* run = Launcher(r);
+        ASSERT_NE(nullptr, run) << r.Report();
+        ASSERT_GE(run->argv.size(), 6u);
+        EXPECT_EQ("-classpath", run->argv[1]);
+        EXPECT_EQ(classPath, run->argv[2]);
+        EXPECT_EQ(0u, run->argv[3].find(std::string(kProps) + "install.jvmlocation="));
+        const size_t n = run->argv.size();
+        EXPECT_EQ(0u, run->argv[n - 4].find(std::string(kProps) + "system.administratorprivilegs="));
+        EXPECT_EQ((std::vector<std::string>{"com.example.Install", "-x", "-y"}),
+                  std::vector<std::string>(run->argv.end() - 3, run->argv.end()));
+        EXPECT_EQ(std::string::npos, run->cmdline.find("-jar"));
+    }
 }
 
 TEST(JavaRun, SettingsReachTheInstallerExactly)

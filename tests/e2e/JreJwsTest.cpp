@@ -195,11 +195,13 @@ TEST_F(JreJwsRun, InstallsTheRuntimeAndConfiguresWebStart)
 }
 
 // Quiet, a package, no Web Start program registered and no settings of the
-// user yet: msiexec installs, nothing is shown, the log-on entry still comes.
+// user yet: the system's msiexec installs (not one planted beside setup.exe),
+// nothing is shown, the log-on entry still comes.
 TEST_F(JreJwsRun, QuietPackageWithoutWebStartProgramOrUserSettings)
 {
     medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=RUNTIME.MSI\r\n");
     medium.AddFake("msiexec.exe");
+    PlacedFake systemMsi(medium, SystemDir() + "msiexec.exe");
     registry.DeleteKey(HKEY_LOCAL_MACHINE, kAppPaths);
     registry.DeleteKey(HKEY_CURRENT_USER, kAppPaths);
 
@@ -210,7 +212,7 @@ TEST_F(JreJwsRun, QuietPackageWithoutWebStartProgramOrUserSettings)
     EXPECT_EQ(0u, r.exitCode) << r.Report();
     EXPECT_TRUE(r.dialogs.empty()) << r.Report();
     ASSERT_EQ(1u, r.fakes.size()) << r.Report();
-    EXPECT_EQ("msiexec.exe /i RUNTIME.MSI /qn", r.fakes[0].cmdline);
+    EXPECT_EQ(systemMsi.Path() + " /i RUNTIME.MSI /qn", r.fakes[0].cmdline);
     EXPECT_FALSE(medium.Exists("jre.iss"));
 
     EXPECT_FALSE(medium.Exists("Jws Data\\Sun\\Java\\Deployment\\deployment.properties"));

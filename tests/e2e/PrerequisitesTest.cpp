@@ -220,6 +220,34 @@ TEST(WindowsInstallerStage, RedistributableByVersionStartedQuietBeforeTheBroadca
     }
 }
 
+// A missing optional installer opened through the shell is not reported: the
+// shell shows no box of its own that would hold a quiet run, and the run
+// goes on.
+TEST(WindowsInstallerStage, MissingInstallerShowsNoBoxAndTheRunGoesOn)
+{
+    const struct {
+        const char* version;
+        const char* args;
+        std::vector<std::string> captions;
+    } cases[] = {
+        {"winxp", "", {kJvmNotFound}},  // InstMsi_Win9x.exe
+        {"win98", "-webstart", {}},      // WSSetup.exe
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + c.args);
+        Medium medium;
+        medium.WriteFile("setup.ini", "[Setup]\r\nInstallMSI=1\r\n");
+        RunOptions options;
+        options.windowsVersion = c.version;
+        options.args = c.args;
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        EXPECT_EQ(0u, r.exitCode) << r.Report();
+        EXPECT_EQ(c.captions, Captions(r)) << r.Report();
+        EXPECT_TRUE(r.fakes.empty()) << r.Report();
+    }
+}
+
 TEST(WebStartMode, ShellOnWindows9xStartCommandOnNt)
 {
     const struct {

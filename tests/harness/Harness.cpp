@@ -614,6 +614,68 @@ void RegistryStage::DeleteKey(HKEY root, const std::string& key)
     RegDeleteTreeA(root, key.c_str());
 }
 
+// ---------------------------------------------------------------- Placed fakes
+
+std::string SystemDir()
+{
+    char buf[MAX_PATH];
+    const UINT n = GetSystemDirectoryA(buf, sizeof buf);
+    if (n == 0 || n >= sizeof buf)
+        throw std::runtime_error("no system directory");
+    std::string dir(buf, n);
+    return dir.back() == '\\' ? dir : dir + "\\";
+}
+
+PlacedFake::PlacedFake(const Medium& medium, const std::string& path,
+                       const std::vector<std::string>& sidecar)
+    : m_path(path)
+{
+    // The topmost missing folder, created with the rest.
+    for (size_t p = path.find('\\', 3); p != std::string::npos; p = path.find('\\', p + 1)) {
+        const std::string folder = path.substr(0, p);
+        if (GetFileAttributesA(folder.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            m_createdFolder = folder + "\\";
+            break;
+        }
+    }
+    CreateFolders(path);
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        m_backup = path + ".harness-original";
+        // A copy left by a test that did not end keeps the true original.
+        if (GetFileAttributesA(m_backup.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            !CopyFileA(path.c_str(), m_backup.c_str(), TRUE))
+            throw std::runtime_error("cannot keep " + path);
+    }
+    if (!CopyFileA((BinDir() + "fakeprog.exe").c_str(), path.c_str(), FALSE))
+        throw std::runtime_error("cannot place a fake at " + path);
+    std::ofstream out(path + ".fake", std::ios::binary | std::ios::trunc);
+    bool hasLog = false;
+    for (const auto& line : sidecar) {
+        out << line << "\n";
+        hasLog = hasLog || line.rfind("log=", 0) == 0;
+    }
+    if (!hasLog)
+        out << "log=" << medium.FakeLog() << "\n";
+
+    const std::string dir = SystemDir();
+    if (Lower(path.substr(0, dir.size())) == Lower(dir))
+        m_registry.SetString(HKEY_CURRENT_USER, "Software\\Wine\\DllOverrides",
+                             Lower(path.substr(dir.size())), "native");
+}
+
+PlacedFake::~PlacedFake()
+{
+    DeleteFileA((m_path + ".fake").c_str());
+    if (!m_backup.empty()) {
+        if (CopyFileA(m_backup.c_str(), m_path.c_str(), FALSE))
+            DeleteFileA(m_backup.c_str());
+    } else {
+        DeleteFileA(m_path.c_str());
+    }
+    if (!m_createdFolder.empty())
+        DeleteTree(m_createdFolder);
+}
+
 // ---------------------------------------------------------------- Results
 
 std::string FakeRun::Name() const

@@ -109,6 +109,32 @@ private:
     std::vector<SavedValue> m_saved;
 };
 
+// The system directory of the programs under test, ending in a backslash.
+std::string SystemDir();
+
+// A fake program placed outside the medium for the lifetime of the object
+// (at a drive root, or in the system directory as a system program), logging
+// to the medium's fake log. A file it replaces comes back at the end; folders
+// it had to create go again. In the system directory Wine runs its own
+// built-in program of that name in place of any file, so the fake's name gets
+// a load-order override ("native") for the same time.
+class PlacedFake {
+public:
+    PlacedFake(const Medium& medium, const std::string& path,
+               const std::vector<std::string>& sidecar = {});
+    ~PlacedFake();
+    PlacedFake(const PlacedFake&) = delete;
+    PlacedFake& operator=(const PlacedFake&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::string m_backup;        // the replaced file, while the fake stands in
+    std::string m_createdFolder; // the topmost folder created for it (ends in a backslash)
+    RegistryStage m_registry;
+};
+
 // A dialog or message box seen while the program ran.
 struct Dialog {
     std::string caption;

@@ -14,6 +14,10 @@
 //   mkdir=PATH        create this folder (relative to the current directory)
 //   copy=FROM|TO      copy a file, e.g. a fake with its sidecar to where a
 //                     self-extractor would unpack it
+//   start=PATH        start this program (relative to the current directory)
+//                     and go on without waiting for it
+//   hang=MS           once the window is shown, stop answering its messages
+//                     for this time (a hung program)
 // Log lines are "PID<tab>KEY<tab>VALUE"; values are %-escaped for %, CR, LF, tab.
 #include <windows.h>
 
@@ -194,6 +198,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     DWORD sleepMs = 0;
     UINT lifetime = 30000;
     UINT retitleMs = 0;
+    DWORD hangMs = 0;
     HWND window = nullptr;
     for (const auto& e : sidecar) {
         if (e.first == "create") {
@@ -222,6 +227,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
             auto p = Split(e.second, '|');
             if (p.size() == 2)
                 CopyFileA(p[0].c_str(), p[1].c_str(), FALSE);
+        } else if (e.first == "start") {
+            std::string cmd = "\"" + e.second + "\"";
+            STARTUPINFOA startup = {};
+            startup.cb = sizeof startup;
+            PROCESS_INFORMATION started = {};
+            if (CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &started)) {
+                CloseHandle(started.hThread);
+                CloseHandle(started.hProcess);
+            }
+        } else if (e.first == "hang") {
+            hangMs = static_cast<DWORD>(std::atoi(e.second.c_str()));
         } else if (e.first == "exit") {
             exitCode = std::atoi(e.second.c_str());
         } else if (e.first == "sleep") {
@@ -263,6 +280,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         SetTimer(window, 1, lifetime, nullptr);
         if (retitleMs)
             SetTimer(window, kRetitleTimer, retitleMs, nullptr);
+        if (hangMs)
+            Sleep(hangMs);
         MSG msg;
         while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
             TranslateMessage(&msg);

@@ -92,6 +92,34 @@ TEST(JavaVersions, VendorKeys)
     EXPECT_EQ("", LastPathComponent("C:\\jre\\"));
 }
 
+TEST(JavaCandidates, EmptyHomeNamesNoFile)
+{
+    EXPECT_EQ("C:\\jre\\bin\\javaw.exe", HomeFile("C:\\jre", "\\bin\\javaw.exe"));
+    EXPECT_EQ("", HomeFile("", "\\bin\\javaw.exe"));
+}
+
+TEST(JavaRegistryWalk, EnumerationEndsAfterErrorsInARow)
+{
+    unsigned errors = 0;
+    EXPECT_EQ(EnumStep::Visit, NextEnumStep(EnumResult::Item, errors));
+    EXPECT_EQ(EnumStep::Stop, NextEnumStep(EnumResult::NoMoreItems, errors));
+
+    // Errors are skipped until the limit; an item in between starts the count anew.
+    for (unsigned i = 1; i < kEnumErrorLimit; ++i)
+        EXPECT_EQ(EnumStep::Skip, NextEnumStep(EnumResult::Error, errors)) << i;
+    EXPECT_EQ(EnumStep::Visit, NextEnumStep(EnumResult::Item, errors));
+    EXPECT_EQ(0u, errors);
+    for (unsigned i = 1; i < kEnumErrorLimit; ++i)
+        EXPECT_EQ(EnumStep::Skip, NextEnumStep(EnumResult::Error, errors)) << i;
+    EXPECT_EQ(EnumStep::Stop, NextEnumStep(EnumResult::Error, errors));
+
+    // A key that fails at every index ends the walk of that key in bounded steps.
+    errors = 0;
+    unsigned steps = 0;
+    while (NextEnumStep(EnumResult::Error, errors) != EnumStep::Stop)
+        ASSERT_LT(++steps, 1000u);
+}
+
 TEST(JavaCandidates, MatchingAndTheSunFallback)
 {
     const std::vector<std::string> ids = {"IBM_JRE_160", "SUN_JRE_142", "sun_jre_170",
@@ -299,6 +327,9 @@ TEST(JavaCommandLine, FormsAndParameters)
     EXPECT_EQ(" -classpath .  -Dp=\"v\" com.x.Main -x",
               ClassFormParameters(".", " -Dp=\"v\"", "com.x.Main", " -x"));
     EXPECT_EQ(" -classpath \"a b;c\"  -Dp=\"v\" ", ClassFormParameters("a b;c", " -Dp=\"v\"", "", ""));
+    // An empty class path is still the argument of -classpath.
+    EXPECT_EQ(" -classpath \"\"  -Dp=\"v\" com.x.Main",
+              ClassFormParameters("", " -Dp=\"v\"", "com.x.Main", ""));
     // A class path the author quoted already is left alone.
     EXPECT_EQ("\"a b\"", QuotePathIfBlank("\"a b\""));
     EXPECT_EQ("\"C:\\a b\\\\\"", QuotePathIfBlank("C:\\a b\\"));

@@ -26,28 +26,36 @@ TEST(DeliveredJre, AnswerScriptHoldsTheValuesInOrder)
 
 TEST(DeliveredJre, CommandLineForExecutableAndPackage)
 {
+    const std::string sys = "C:\\WINDOWS\\system32\\";
     struct Case {
         std::string dir, exe;
         bool quiet;
         std::string line;
+        std::string systemDir = "C:\\WINDOWS\\system32\\";
     } cases[] = {
         {"C:\\medium\\", "runtime.exe", false,
          std::string("C:\\medium\\runtime.exe /s /v\"/qn+") + kProperties + "\""},
         {"C:\\medium\\", "runtime.exe", true,
          std::string("C:\\medium\\runtime.exe /s /v\"/qn") + kProperties + "\""},
-        {"C:\\medium\\", "RUNTIME.MSI", true, "msiexec.exe /i RUNTIME.MSI /qn"},
-        {"C:\\medium\\", "jre.Msi", false, "msiexec.exe /i jre.Msi /qn+"},
+        // The package goes to the system's own msiexec.exe, never to one in
+        // the setup's folder.
+        {"C:\\medium\\", "RUNTIME.MSI", true, sys + "msiexec.exe /i RUNTIME.MSI /qn"},
+        {"C:\\medium\\", "jre.Msi", false, sys + "msiexec.exe /i jre.Msi /qn+"},
+        {"C:\\medium\\", "jre.msi", true, "\"C:\\WIN NT\\system32\\msiexec.exe\" /i jre.msi /qn",
+         "C:\\WIN NT\\system32\\"},
+        // Without a known system directory there is nothing to start.
+        {"C:\\medium\\", "jre.msi", true, "", ""},
         {"C:\\medium\\", "jre.msi.exe", true,
          std::string("C:\\medium\\jre.msi.exe /s /v\"/qn") + kProperties + "\""},
         // A blank in the folder must not let CreateProcess try "D:\My.exe" first.
         {"D:\\My Setup\\", "runtime.exe", true,
          std::string("\"D:\\My Setup\\runtime.exe\" /s /v\"/qn") + kProperties + "\""},
-        {"C:\\medium\\", "my jre.msi", true, "msiexec.exe /i \"my jre.msi\" /qn"},
+        {"C:\\medium\\", "my jre.msi", true, sys + "msiexec.exe /i \"my jre.msi\" /qn"},
         // No installer named: the folder itself, which cannot be started.
         {"C:\\medium\\", "", true, std::string("C:\\medium\\ /s /v\"/qn") + kProperties + "\""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.line, DeliveredJreCommandLine(c.dir, c.exe, c.quiet)) << c.exe;
+        EXPECT_EQ(c.line, DeliveredJreCommandLine(c.dir, c.exe, c.quiet, c.systemDir)) << c.exe;
 }
 
 TEST(WebStartValues, EscapingBaseFolderAndLeaf)

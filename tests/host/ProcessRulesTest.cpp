@@ -36,6 +36,21 @@ TEST(StartRules, CommandLines)
     EXPECT_EQ("", TrimLeadingWhitespace("   "));
 }
 
+TEST(StartRules, RunEntryIsOneWord)
+{
+    const struct {
+        const char* path;
+        const char* entry;
+    } cases[] = {
+        {"C:\\PROGRA~1\\ORBELTA\\resume.exe", "C:\\PROGRA~1\\ORBELTA\\resume.exe"},
+        // A volume without short names leaves the blanks in.
+        {"C:\\Program Files\\Orbelta\\resume.exe", "\"C:\\Program Files\\Orbelta\\resume.exe\""},
+        {"D:\\a\tb\\x.exe", "\"D:\\a\tb\\x.exe\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.entry, RunEntryCommand(c.path));
+}
+
 TEST(WatchRules, TitlesAndWhatIsDoneWithThem)
 {
     const struct {

@@ -16,12 +16,13 @@ namespace {
 class FakeWindow {
 public:
     FakeWindow(const Medium& medium, const std::string& exe, const std::string& title,
-               const std::string& later = "")
+               const std::string& later = "", const std::vector<std::string>& more = {})
         : m_title(title)
     {
         std::vector<std::string> sidecar{"window=" + title + "|50|50|200|100", "lifetime=20000"};
         if (!later.empty())
             sidecar.push_back("retitle=" + later);
+        sidecar.insert(sidecar.end(), more.begin(), more.end());
         medium.AddFake(exe, sidecar);
         std::string cmd = "\"" + medium.Path(exe) + "\"";
         STARTUPINFOA si = {};
@@ -46,6 +47,7 @@ public:
     HWND Window() const { return m_hwnd; }
     bool Visible() const { return IsWindow(m_hwnd) && IsWindowVisible(m_hwnd); }
     bool Ended() const { return WaitForSingleObject(m_process, 3000) == WAIT_OBJECT_0; }
+    bool Running() const { return WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
     // Hidden and moved away by the watcher (not merely not shown yet).
     bool HiddenAway() const
     {
@@ -131,4 +133,27 @@ TEST(WindowWatcher, TreatsWindowsThatAppearOrAreRenamedWhileItRuns)
     StopWatcherThread();
     EXPECT_TRUE(consoleHidden);
     EXPECT_TRUE(renamedHidden);
+}
+
+// A console window that has stopped answering holds neither the watcher nor
+// the setup that stops it: the move is posted to the window, and the watcher
+// ends as soon as it is asked to.
+TEST(WindowWatcher, HungConsoleHoldsNeitherTheWatcherNorItsStop)
+{
+    Medium medium;
+    TakeWindowSnapshot();
+    // It shows its window, then answers nothing for a minute (and ends 20
+    // seconds after it answers again).
+    FakeWindow hung(medium, "hung.exe", "C:\\WINDOWS\\system32\\cmd.exe", "", {"hang=60000"});
+    ASSERT_TRUE(hung.Window());
+    StartWatcherThread();
+    HANDLE watcher = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), g_hWatcherThread, GetCurrentProcess(), &watcher,
+                                SYNCHRONIZE, FALSE, 0));
+    Sleep(1500);  // more than a full pass
+    StopWatcherThread();
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(watcher, 0));
+    CloseHandle(watcher);
+    EXPECT_TRUE(hung.Running());
+    EXPECT_TRUE(IsWindow(hung.Window()));
 }
