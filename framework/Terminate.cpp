@@ -7,6 +7,7 @@
 // second string implementation and std::random_device (about 130 KB) into an
 // executable that has no console to print to. These replacements end the
 // program the same way, at once.
+#include <cstddef>
 #include <cstdlib>
 
 namespace __gnu_cxx {
@@ -50,3 +51,40 @@ void __throw_invalid_argument(const char*)
     std::abort();
 }
 }  // namespace std
+
+// Allocation that fails ends the program the same way. The library's own
+// operator new throws std::bad_alloc, and that one reference keeps the whole
+// exception runtime and unwinder (about 30 KB) in the executable.
+void* operator new(std::size_t size)
+{
+    if (size == 0)
+        size = 1;
+    if (void* p = std::malloc(size))
+        return p;
+    std::abort();
+}
+
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
