@@ -1,7 +1,5 @@
 #include "config/Settings.h"
 
-#include "java/JreJwsRules.h"
-
 void CSetupSettings::SetDefaults()
 {
     m_strName.clear();
@@ -43,7 +41,7 @@ void CSetupSettings::SetDefaults()
 
     m_strJreSetupExe.clear();
     m_strWsSetupExe.clear();
-    m_strWebStartPlayerURL = kDefaultWebStartPlayerURL;
+    m_strWebStartPlayerURL.clear();
 
     m_arrSilentJRESetupScript.clear();
     m_arrJVMVendors.assign(1, "SUN");

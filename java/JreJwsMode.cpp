@@ -72,18 +72,16 @@ void CloseProgressDialog(HWND hwnd)
     }
 }
 
-void ReplaceInFile(const std::string& path, const std::vector<PropertyList>& groups)
+// Rewrites a Java properties file with our settings; one that cannot be read
+// is left alone and none is made.
+void ReplaceInFile(const std::string& path, const PropertyList& settings)
 {
-    CIniFile file(path);
-    file.SetHeaderForEmptySection(false);
-    // A file that cannot be read is left alone; none is made.
-    if (!file.Read())
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
         return;
-    // Duplicates were reported while reading; the rewrite must not repeat it.
-    file.SetSilentDuplicates(true);
-    for (const PropertyList& group : groups)
-        ReplaceSettings(file, group);
-    file.Write();
+    for (const DuplicateProperty& d : FindDuplicateProperties(ParsePropertiesText(bytes)))
+        WarnDuplicateEntry(DuplicateEntryMessage(path, "", d.key, d.oldValue, d.newValue));
+    ReplaceFileBytes(path, ReplacePropertySettings(bytes, settings));
 }
 
 }  // namespace
@@ -177,11 +175,13 @@ void CSetupApp::ConfigureWebStart()
 
     if (!oldConfigFile.empty())
         ReplaceInFile(oldConfigFile,
-                      {OldConfigSettings(m_strWebStartPlayerURL, cacheFolder, splashFile)});
-    if (!userConfigFile.empty())
-        ReplaceInFile(userConfigFile,
-                      {UserConfigGroup1(m_strWebStartPlayerURL, cacheFolder, splashFile),
-                       UserConfigGroup2(cacheFolder, splashFile)});
+                      OldConfigSettings(m_strWebStartPlayerURL, cacheFolder, splashFile));
+    if (!userConfigFile.empty()) {
+        PropertyList settings = UserConfigGroup1(m_strWebStartPlayerURL, cacheFolder, splashFile);
+        const PropertyList group2 = UserConfigGroup2(cacheFolder, splashFile);
+        settings.insert(settings.end(), group2.begin(), group2.end());
+        ReplaceInFile(userConfigFile, settings);
+    }
 
     CreateDirectoryPath(baseFolder + "\\Deployment");
     const std::string machineCopy = baseFolder + "\\Deployment\\deployment.properties";

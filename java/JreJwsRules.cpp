@@ -1,6 +1,5 @@
 #include "java/JreJwsRules.h"
 
-#include "config/IniModel.h"
 #include "process/CommandQuote.h"
 
 #include <cctype>
@@ -114,32 +113,38 @@ std::string CheckBatchText(const std::string& appDataLeaf, const std::string& ba
            "cls\r\n";
 }
 
+namespace {
+
+// The table of one file; prefix is what its keys begin with.
+PropertyList Group1(const std::string& prefix, const char* proxyKey, const char* cacheKey,
+                    const char* splashKey, const std::string& playerURL,
+                    const std::string& cacheFolder, const std::string& splashFile)
+{
+    PropertyList settings = {{prefix + "whenInstall", "0"}, {prefix + "whatInstall", "0"}};
+    if (!playerURL.empty()) {
+        settings.push_back({prefix + "player.remoteURL", EscapePropertyValue(playerURL)});
+        settings.push_back({prefix + "player.manager", "1"});
+    }
+    settings.push_back({prefix + proxyKey, "NONE"});
+    settings.push_back({prefix + cacheKey, EscapePropertyValue(cacheFolder)});
+    settings.push_back({prefix + splashKey, EscapePropertyValue(splashFile)});
+    return settings;
+}
+
+}  // namespace
+
 PropertyList OldConfigSettings(const std::string& playerURL, const std::string& cacheFolder,
                                const std::string& splashFile)
 {
-    return {
-        {"javaws.whenInstall", "0"},
-        {"javaws.whatInstall", "0"},
-        {"javaws.player.remoteURL", EscapePropertyValue(playerURL)},
-        {"javaws.player.manager", "1"},
-        {"javaws.cfg.proxy.setting", "NONE"},
-        {"javaws.cfg.cache.dir", EscapePropertyValue(cacheFolder)},
-        {"javaws.cfg.splash.cache", EscapePropertyValue(splashFile)},
-    };
+    return Group1("javaws.", "cfg.proxy.setting", "cfg.cache.dir", "cfg.splash.cache", playerURL,
+                  cacheFolder, splashFile);
 }
 
 PropertyList UserConfigGroup1(const std::string& playerURL, const std::string& cacheFolder,
                               const std::string& splashFile)
 {
-    return {
-        {"deployment.javaws.whenInstall", "0"},
-        {"deployment.javaws.whatInstall", "0"},
-        {"deployment.javaws.player.remoteURL", EscapePropertyValue(playerURL)},
-        {"deployment.javaws.player.manager", "1"},
-        {"deployment.javaws.proxy.setting", "NONE"},
-        {"deployment.javaws.cache.dir", EscapePropertyValue(cacheFolder)},
-        {"deployment.javaws.splash.cache", EscapePropertyValue(splashFile)},
-    };
+    return Group1("deployment.javaws.", "proxy.setting", "cache.dir", "splash.cache", playerURL,
+                  cacheFolder, splashFile);
 }
 
 PropertyList UserConfigGroup2(const std::string& cacheFolder, const std::string& splashFile)
@@ -155,12 +160,4 @@ PropertyList UserConfigGroup2(const std::string& cacheFolder, const std::string&
         {"deployment.javaws.splash.index", EscapePropertyValue(splashFile)},
         {"deployment.proxy.type", "0"},
     };
-}
-
-void ReplaceSettings(CIniModel& model, const PropertyList& settings)
-{
-    for (const auto& setting : settings)
-        model.DeleteValue("", setting.first);
-    for (const auto& setting : settings)
-        model.SetValue("", setting.first, setting.second, true);
 }

@@ -3,11 +3,10 @@
 // batch file. No Windows calls.
 #pragma once
 
-#include <string>
-#include <utility>
-#include <vector>
+#include "config/PropertiesText.h"
 
-class CIniModel;
+#include <string>
+#include <vector>
 
 // ---- Delivered runtime installer
 
@@ -32,9 +31,6 @@ std::string DeliveredJreCommandLine(const std::string& setupDir, const std::stri
 
 // ---- Web Start configuration
 
-// The remote address of the application manager when the INI file names none.
-inline constexpr char kDefaultWebStartPlayerURL[] = "http://www.example.com/webstart/";
-
 // A value for a properties file: "\" doubled first, then ":" as "\:".
 std::string EscapePropertyValue(const std::string& value);
 
@@ -51,17 +47,13 @@ std::string PathLeaf(const std::string& path);
 // settings into the profile of the user who logs on. Lines end in CR LF.
 std::string CheckBatchText(const std::string& appDataLeaf, const std::string& baseFolder);
 
-using PropertyList = std::vector<std::pair<std::string, std::string>>;
-
 // The settings of "javaws.cfg", in the order they are written. The player
-// address, cache and splash values are given unescaped.
+// address, cache and splash values are given unescaped. Without a player
+// address the two player keys are not ours: they are left as the file has them.
 PropertyList OldConfigSettings(const std::string& playerURL, const std::string& cacheFolder,
                                const std::string& splashFile);
-// The two groups of the user's "deployment.properties", in order.
+// The two groups of the user's "deployment.properties", in order (the player
+// keys as in OldConfigSettings).
 PropertyList UserConfigGroup1(const std::string& playerURL, const std::string& cacheFolder,
                               const std::string& splashFile);
 PropertyList UserConfigGroup2(const std::string& cacheFolder, const std::string& splashFile);
-
-// Removes the keys from the section without name, then sets them in order,
-// so that they stand, newly made, at its end in that order.
-void ReplaceSettings(CIniModel& model, const PropertyList& settings);

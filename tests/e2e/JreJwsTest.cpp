@@ -139,24 +139,24 @@ TEST_F(JreJwsRun, InstallsTheRuntimeAndConfiguresWebStart)
                                         "-silent"}),
               std::vector<std::string>(r.fakes[1].argv.begin() + 1, r.fakes[1].argv.end()));
 
-    // Both files: other keys in their order, ours at the end in order.
+    // Both files: every other setting in its order (a duplicate too), ours
+    // at the end in order; no player keys without a player address.
     const std::string cache = base.substr(0, 1) + "\\:\\\\JavaWebStart\\\\cache";
     const std::string splash = cache + "\\\\splashes\\\\splash.xml";
     EXPECT_EQ((std::vector<std::string>{
-                  "keep.first=3", "keep.second=2", "javaws.whenInstall=0", "javaws.whatInstall=0",
-                  "javaws.player.remoteURL=http\\://www.example.com/webstart/",
-                  "javaws.player.manager=1", "javaws.cfg.proxy.setting=NONE",
+                  "keep.first=1", "keep.second=2", "keep.first=3", "javaws.whenInstall=0",
+                  "javaws.whatInstall=0", "javaws.cfg.proxy.setting=NONE",
                   "javaws.cfg.cache.dir=" + cache, "javaws.cfg.splash.cache=" + splash}),
               Lines(medium.ReadFile("jws\\javaws.cfg")));
     const std::string user = medium.ReadFile(userFile);
     const std::vector<std::string> userLines = Lines(user);
-    ASSERT_EQ(17u, userLines.size()) << user;
+    ASSERT_EQ(15u, userLines.size()) << user;
     EXPECT_EQ("user.key=u", userLines[0]);
     EXPECT_EQ("deployment.javaws.whenInstall=0", userLines[1]);
-    EXPECT_EQ("deployment.javaws.splash.cache=" + splash, userLines[7]);
-    EXPECT_EQ("deployment.javaws.associations=NEW_ONLY", userLines[8]);
-    EXPECT_EQ("deployment.javaws.shortcut=NEVER", userLines[9]);
-    EXPECT_EQ("deployment.proxy.type=0", userLines[16]);
+    EXPECT_EQ("deployment.javaws.splash.cache=" + splash, userLines[5]);
+    EXPECT_EQ("deployment.javaws.associations=NEW_ONLY", userLines[6]);
+    EXPECT_EQ("deployment.javaws.shortcut=NEVER", userLines[7]);
+    EXPECT_EQ("deployment.proxy.type=0", userLines[14]);
 
     // The machine copy, the batch file, its log-on value, and its first run
     // that copied the settings into this user's profile.
@@ -192,6 +192,66 @@ TEST_F(JreJwsRun, InstallsTheRuntimeAndConfiguresWebStart)
     const auto cfg = Lines(medium.ReadFile("jws\\javaws.cfg"));
     EXPECT_NE(cfg.end(), std::find(cfg.begin(), cfg.end(),
                                    "javaws.player.remoteURL=http\\://player.example.org\\:8080/jws"));
+}
+
+// Settings files as the Web Start program writes them and people edit them:
+// whatever is not ours comes back byte for byte, whatever its separator,
+// continuation lines or length; ours replace theirs at the end. The player
+// keys stay as they are: the medium names no player address.
+TEST_F(JreJwsRun, KeepsEverySettingOfRealisticFilesThatIsNotOurs)
+{
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n");
+    medium.AddFake("runtime.exe");
+    medium.AddFake("jws\\javaws.exe");
+    registry.SetString(HKEY_LOCAL_MACHINE, kAppPaths, "Path", medium.Path("jws"));
+
+    const std::string cfgKept =
+        "javaws.cfg.jre.0.platform=1.4\n"
+        "javaws.cfg.jre.0.product=1.4.2_05\n"
+        "javaws.cfg.jre.0.location=http\\://java.sun.com/products/autodl/j2se\n"
+        "javaws.cfg.jre.0.path=C\\:\\\\Program Files\\\\Java\\\\j2re1.4.2_05\\\\bin\\\\javaw.exe\n"
+        "javaws.cfg.jre.0.isEnabled=true\n"
+        "javaws.player.remoteURL=http\\://apps.example.net/\n"
+        "javaws.player.manager=1\n"
+        "javaws.cfg.locale:de\n";
+    const std::string::size_type middle = cfgKept.find("javaws.cfg.jre.0.path");
+    medium.WriteFile("jws\\javaws.cfg", "#Java Web Start\n#Mon Feb 07 09:12:44 CET 2005\n" +
+                                            cfgKept.substr(0, middle) +
+                                            "javaws.cfg.cache.dir=C\\:\\\\old cache\n" +
+                                            cfgKept.substr(middle) + "javaws.whenInstall 2");
+
+    const std::string certs = "deployment.security.trusted.certs=" + std::string(5000, 'c');
+    const std::string userKept1 = "deployment.version=1.5.0\r\n"
+                                  "deployment.javaws.jre.0.registered=true\r\n"
+                                  "deployment.proxy.http.host proxy.example.org\r\n";
+    const std::string userKept2 = "deployment.proxy.bypass.list=localhost;\\\r\n"
+                                  "    *.example.org;\\\r\n"
+                                  "    10.*\r\n" +
+                                  certs + "\n" +
+                                  "deployment.browser.path=C\\:\\\\Program Files\\\\IE\\\\iexplore.exe";
+    const std::string userFile = "Jws Data\\Sun\\Java\\Deployment\\deployment.properties";
+    medium.WriteFile(userFile, "#deployment.properties\r\n#Tue Mar 14 10:22:31 CET 2006\r\n" +
+                                   userKept1 + "deployment.proxy.type : 3\r\n\r\n" +
+                                   "deployment.system.tray.icon\ttrue\r\n" + userKept2);
+
+    RunOptions options;
+    options.args = "-jrejws -q";
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+
+    const std::string cache = base.substr(0, 1) + "\\:\\\\JavaWebStart\\\\cache";
+    const std::string splash = cache + "\\\\splashes\\\\splash.xml";
+    EXPECT_EQ(cfgKept + "javaws.whenInstall=0\r\njavaws.whatInstall=0\r\n"
+                        "javaws.cfg.proxy.setting=NONE\r\njavaws.cfg.cache.dir=" + cache +
+                  "\r\njavaws.cfg.splash.cache=" + splash + "\r\n\r\n",
+              medium.ReadFile("jws\\javaws.cfg"));
+    const std::string user = medium.ReadFile(userFile);
+    EXPECT_EQ(0u, user.find(userKept1 + userKept2 + "\r\ndeployment.javaws.whenInstall=0\r\n"))
+        << user.substr(0, 300);
+    EXPECT_EQ(std::string::npos, user.find("deployment.proxy.type : 3"));
+    EXPECT_EQ(std::string::npos, user.find("tray.icon\ttrue"));
+    EXPECT_EQ("deployment.proxy.type=0\r\n\r\n", user.substr(user.size() - 27));
 }
 
 // Quiet, a package, no Web Start program registered and no settings of the
