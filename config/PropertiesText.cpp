@@ -1,6 +1,5 @@
 #include "config/PropertiesText.h"
 
-#include <set>
 #include <unordered_map>
 
 namespace {
@@ -168,29 +167,30 @@ std::vector<PropertySetting> ParsePropertiesText(const std::string& bytes)
 std::vector<DuplicateProperty> FindDuplicateProperties(const std::vector<PropertySetting>& settings)
 {
     std::vector<DuplicateProperty> duplicates;
-    std::unordered_map<std::string, std::string> seen;
-    for (const PropertySetting& setting : settings) {
-        auto found = seen.find(setting.key);
-        if (found == seen.end()) {
-            seen.emplace(setting.key, setting.rawValue);
+    std::unordered_map<std::string, int> last;  // key: the setting that set it last
+    for (size_t i = 0; i < settings.size(); ++i) {
+        auto found = last.find(settings[i].key);
+        if (found == last.end()) {
+            last.emplace(settings[i].key, static_cast<int>(i));
             continue;
         }
-        duplicates.push_back({setting.rawKey, found->second, setting.rawValue});
-        found->second = setting.rawValue;
+        duplicates.push_back({settings[i].rawKey,
+                              settings[static_cast<size_t>(found->second)].rawValue,
+                              settings[i].rawValue});
+        found->second = static_cast<int>(i);
     }
     return duplicates;
 }
 
 std::string ReplacePropertySettings(const std::string& bytes, const PropertyList& ours)
 {
-    std::set<std::string> ourKeys;
-    for (const auto& setting : ours)
-        ourKeys.insert(setting.first);
-
     std::string out;
     out.reserve(bytes.size() + 1024);
     for (const PropertySetting& setting : ParsePropertiesText(bytes)) {
-        if (ourKeys.count(setting.key))
+        bool isOurs = false;
+        for (const auto& our : ours)
+            isOurs = isOurs || our.first == setting.key;
+        if (isOurs)
             continue;
         out.append(bytes, setting.begin, setting.end - setting.begin);
         // The last line of the file may lack its line end; one that asked

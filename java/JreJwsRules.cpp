@@ -113,21 +113,47 @@ std::string CheckBatchText(const std::string& appDataLeaf, const std::string& ba
            "cls\r\n";
 }
 
+bool IsUsableInCheckBatch(const std::string& appDataLeaf)
+{
+    return appDataLeaf.find_first_of("\"\r\n") == std::string::npos;
+}
+
+std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect)
+{
+    // A self-relative descriptor, little-endian: header, owner, access list.
+    // Full control is FILE_ALL_ACCESS (0x1F01FF), read and run
+    // FILE_GENERIC_READ | FILE_GENERIC_EXECUTE (0x1200A9).
+    static const unsigned char kDescriptor[] = {
+        1, 0, 0x04, 0x80,  // revision; SE_DACL_PRESENT | SE_SELF_RELATIVE
+        20, 0, 0, 0,       // owner at 20
+        0, 0, 0, 0,        // no group
+        0, 0, 0, 0,        // no system list
+        36, 0, 0, 0,       // access list at 36
+        1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 32, 2, 0, 0,  // S-1-5-32-544 Administrators
+        2, 0, 76, 0, 3, 0, 0, 0,                           // ACL_REVISION, 76 bytes, 3 entries
+        0, 0, 24, 0, 0xFF, 0x01, 0x1F, 0,                  // allowed, full control:
+        1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 32, 2, 0, 0,  // Administrators
+        0, 0, 20, 0, 0xFF, 0x01, 0x1F, 0,                  // allowed, full control:
+        1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0,               // S-1-5-18 SYSTEM
+        0, 0, 24, 0, 0xA9, 0, 0x12, 0,                     // allowed, read and run:
+        1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 33, 2, 0, 0,  // S-1-5-32-545 Users
+    };
+    std::vector<unsigned char> descriptor(kDescriptor, kDescriptor + sizeof kDescriptor);
+    if (protect)
+        descriptor[3] |= 0x10;  // SE_DACL_PROTECTED
+    if (folder)
+        for (size_t flags : {45, 69, 89})
+            descriptor[flags] = 3;  // OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE
+    return descriptor;
+}
+
 namespace {
 
-// The table of one file; prefix is what its keys begin with.
-PropertyList Group1(const std::string& prefix, const char* proxyKey, const char* cacheKey,
-                    const char* splashKey, const std::string& playerURL,
-                    const std::string& cacheFolder, const std::string& splashFile)
+// Without a player address the two player keys (third and fourth) are not ours.
+PropertyList WithoutPlayerUnlessGiven(PropertyList settings, const std::string& playerURL)
 {
-    PropertyList settings = {{prefix + "whenInstall", "0"}, {prefix + "whatInstall", "0"}};
-    if (!playerURL.empty()) {
-        settings.push_back({prefix + "player.remoteURL", EscapePropertyValue(playerURL)});
-        settings.push_back({prefix + "player.manager", "1"});
-    }
-    settings.push_back({prefix + proxyKey, "NONE"});
-    settings.push_back({prefix + cacheKey, EscapePropertyValue(cacheFolder)});
-    settings.push_back({prefix + splashKey, EscapePropertyValue(splashFile)});
+    if (playerURL.empty())
+        settings.erase(settings.begin() + 2, settings.begin() + 4);
     return settings;
 }
 
@@ -136,15 +162,33 @@ PropertyList Group1(const std::string& prefix, const char* proxyKey, const char*
 PropertyList OldConfigSettings(const std::string& playerURL, const std::string& cacheFolder,
                                const std::string& splashFile)
 {
-    return Group1("javaws.", "cfg.proxy.setting", "cfg.cache.dir", "cfg.splash.cache", playerURL,
-                  cacheFolder, splashFile);
+    return WithoutPlayerUnlessGiven(
+        {
+            {"javaws.whenInstall", "0"},
+            {"javaws.whatInstall", "0"},
+            {"javaws.player.remoteURL", EscapePropertyValue(playerURL)},
+            {"javaws.player.manager", "1"},
+            {"javaws.cfg.proxy.setting", "NONE"},
+            {"javaws.cfg.cache.dir", EscapePropertyValue(cacheFolder)},
+            {"javaws.cfg.splash.cache", EscapePropertyValue(splashFile)},
+        },
+        playerURL);
 }
 
 PropertyList UserConfigGroup1(const std::string& playerURL, const std::string& cacheFolder,
                               const std::string& splashFile)
 {
-    return Group1("deployment.javaws.", "proxy.setting", "cache.dir", "splash.cache", playerURL,
-                  cacheFolder, splashFile);
+    return WithoutPlayerUnlessGiven(
+        {
+            {"deployment.javaws.whenInstall", "0"},
+            {"deployment.javaws.whatInstall", "0"},
+            {"deployment.javaws.player.remoteURL", EscapePropertyValue(playerURL)},
+            {"deployment.javaws.player.manager", "1"},
+            {"deployment.javaws.proxy.setting", "NONE"},
+            {"deployment.javaws.cache.dir", EscapePropertyValue(cacheFolder)},
+            {"deployment.javaws.splash.cache", EscapePropertyValue(splashFile)},
+        },
+        playerURL);
 }
 
 PropertyList UserConfigGroup2(const std::string& cacheFolder, const std::string& splashFile)

@@ -47,6 +47,18 @@ std::string PathLeaf(const std::string& path);
 // settings into the profile of the user who logs on. Lines end in CR LF.
 std::string CheckBatchText(const std::string& appDataLeaf, const std::string& baseFolder);
 
+// A folder name that can stand in the batch file: no double quote, CR or LF,
+// which would end the quoted name or the line and let the rest run as a
+// command at every user's log-on.
+bool IsUsableInCheckBatch(const std::string& appDataLeaf);
+
+// The security of the folder that holds the batch file and of its two files
+// (Windows NT family), as a self-relative security descriptor: owned by the
+// Administrators group; full control for Administrators and SYSTEM, read and
+// run for Users; for a folder, inherited by what is made in it. protect keeps
+// the parent folder's entries out (Windows 2000 and later know the flag).
+std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect);
+
 // The settings of "javaws.cfg", in the order they are written. The player
 // address, cache and splash values are given unescaped. Without a player
 // address the two player keys are not ours: they are left as the file has them.

@@ -9,9 +9,10 @@ exe=$2
 # slows every start); shell32 and comctl32 are too, but may be imported.
 allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl32.dll version.dll msvcrt.dll"
 # Functions that older Windows versions lack (the first 95 release has no
-# GetDiskFreeSpaceEx nor window change reports; netapi32 and ws2_32 are
-# refused above as whole libraries: they are loaded at run time).
-forbidden_funcs="GlobalMemoryStatusEx GetDiskFreeSpaceExA SetWinEventHook UnhookWinEvent"
+# GetDiskFreeSpaceEx nor window change reports, and the 95 family no file
+# security; netapi32 and ws2_32 are refused above as whole libraries: they
+# are loaded at run time).
+forbidden_funcs="GlobalMemoryStatusEx GetDiskFreeSpaceExA SetWinEventHook UnhookWinEvent SetFileSecurityA"
 
 dump=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }
 status=0

@@ -4,6 +4,7 @@
 #include "tests/harness/Harness.h"
 
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <sstream>
@@ -54,6 +55,37 @@ std::vector<std::string> Lines(const std::string& text)
             lines.push_back(line);
     }
     return lines;
+}
+
+// Owner and access list of a file or folder in the system's text form.
+std::string SecurityText(const std::string& path)
+{
+    const SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    GetFileSecurityA(path.c_str(), wanted, nullptr, 0, &size);
+    std::vector<char> descriptor(size);
+    char* text = nullptr;
+    if (!size || !GetFileSecurityA(path.c_str(), wanted, descriptor.data(), size, &size) ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1,
+                                                              wanted, &text, nullptr))
+        return "(unreadable)";
+    std::string result = text;
+    LocalFree(text);
+    return result;
+}
+
+bool SetSecurityText(const std::string& path, const std::string& sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+        return false;
+    SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+    if (sddl.compare(0, 2, "O:") == 0)
+        what |= OWNER_SECURITY_INFORMATION;
+    const bool set = SetFileSecurityA(path.c_str(), what, descriptor);
+    LocalFree(descriptor);
+    return set;
 }
 
 std::string UserProfile()
@@ -252,6 +284,86 @@ TEST_F(JreJwsRun, KeepsEverySettingOfRealisticFilesThatIsNotOurs)
     EXPECT_EQ(std::string::npos, user.find("deployment.proxy.type : 3"));
     EXPECT_EQ(std::string::npos, user.find("tray.icon\ttrue"));
     EXPECT_EQ("deployment.proxy.type=0\r\n\r\n", user.substr(user.size() - 27));
+}
+
+// Windows runs the batch file at every user's log-on, administrators' too:
+// on the NT family nobody but administrators and the system may change it,
+// its folder or the settings it copies, also where someone made them before
+// and let everyone change them. Wine keeps of a descriptor only what Unix
+// permissions carry (the owner stays the user, the access list becomes
+// permission bits), so here it shows as everyone's access gone; the exact
+// descriptor is compared with the system's own in the Windows tests. The 95
+// family has no file security: there the files stay as they were made.
+TEST_F(JreJwsRun, OnlyAdministratorsMayChangeTheLogOnBatch)
+{
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n");
+    medium.AddFake("runtime.exe");
+    medium.WriteFile("Jws Data\\Sun\\Java\\Deployment\\deployment.properties", "user.key=u\r\n");
+    const std::string deployment = base + "\\Deployment";
+    const std::vector<std::string> paths = {deployment, deployment + "\\check.bat",
+                                            deployment + "\\deployment.properties"};
+    for (const char* windows : {"", "nt40", "win98"}) {
+        RemoveFolder(base + "\\");
+        ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA(deployment.c_str(), nullptr));
+        std::vector<std::string> planted;
+        for (const std::string& path : paths) {
+            if (path != deployment) {
+                std::FILE* f = std::fopen(path.c_str(), "wb");
+                ASSERT_NE(nullptr, f);
+                std::fputs("echo planted\r\n", f);
+                std::fclose(f);
+            }
+            ASSERT_TRUE(SetSecurityText(path, path == deployment ? "D:(A;OICI;FA;;;WD)"
+                                                                 : "D:(A;;FA;;;WD)"));
+            planted.push_back(SecurityText(path));
+            ASSERT_NE(std::string::npos, planted.back().find(";;;WD)")) << planted.back();
+        }
+
+        RunOptions options;
+        options.args = "-jrejws -q";
+        options.windowsVersion = windows;
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+
+        const bool nt = windows != std::string("win98");
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const std::string after = SecurityText(paths[i]);
+            if (nt) {
+                EXPECT_EQ(std::string::npos, after.find(";;;WD)")) << windows << " " << after;
+            } else if (i < 2) {  // the machine copy is deleted and made anew
+                EXPECT_EQ(planted[i], after) << paths[i];
+            }
+        }
+        EXPECT_EQ("user.key=u", Lines(ReadWholeFile(paths[2]))[0]) << windows;
+        EXPECT_EQ(8u, Lines(ReadWholeFile(paths[1])).size()) << windows;
+        EXPECT_EQ(paths[1], ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue)) << windows;
+        registry.DeleteValue(HKEY_LOCAL_MACHINE, kRunKey, kRunValue);
+    }
+}
+
+// A folder name that would end the quoted name or the line in the batch
+// file: no batch is written, run or registered, and debug mode says why.
+TEST_F(JreJwsRun, RefusesAFolderNameThatWouldBreakTheBatch)
+{
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n");
+    medium.AddFake("runtime.exe");
+    for (const std::string leaf : {"Jws\" & calc & \"", "Jws\r\ncalc"}) {
+        registry.SetString(HKEY_LOCAL_MACHINE, kShellFolders, "AppData", medium.Path(leaf));
+        RunOptions options;
+        options.args = "-jrejws -d";
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        EXPECT_EQ("", ReadWholeFile(base + "\\Deployment\\check.bat"));
+        EXPECT_EQ("(missing)", ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue));
+        const auto box = std::find_if(r.dialogs.begin(), r.dialogs.end(), [](const Dialog& d) {
+            return d.caption == "check.bat not written";
+        });
+        ASSERT_NE(r.dialogs.end(), box) << r.Report();
+        EXPECT_NE(std::string::npos, box->text.find("double quote or a line break")) << box->text;
+        for (const Dialog& d : r.dialogs)
+            EXPECT_EQ(std::string::npos, d.text.find("check.bat")) << d.caption;
+    }
 }
 
 // Quiet, a package, no Web Start program registered and no settings of the

@@ -89,6 +89,12 @@ TEST(WebStartValues, CheckBatchFile)
     // A folder name the command interpreter would act on stays a name.
     const std::string text = CheckBatchText("A&B 100%", "C:\\JavaWebStart");
     EXPECT_NE(std::string::npos, text.find("\r\nset \"_PROFILE_APPDATA=A&B 100%%\"\r\n")) << text;
+
+    // One that would end the quoted name or the line is refused.
+    for (const char* leaf : {"Application Data", "A&B 100%", "Daten (alt)"})
+        EXPECT_TRUE(IsUsableInCheckBatch(leaf)) << leaf;
+    for (const char* leaf : {"A\" & x & \"", "A\r\nx", "A\nx", "A\r"})
+        EXPECT_FALSE(IsUsableInCheckBatch(leaf)) << leaf;
 }
 
 TEST(WebStartValues, SettingsInTableOrder)
