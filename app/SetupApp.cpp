@@ -59,7 +59,7 @@ bool CSetupApp::RunSetup()
     if (!m_pRegistry)
         m_pRegistry = new CJvmLocator();
 
-    m_strCurrentDir = WithTrailingBackslash(GetCurrentDirectoryString());
+    m_strCurrentDir = WithTrailingBackslash(GetCurrentDirectoryString(), GetACP());
     m_strIniFile = m_strCurrentDir + m_strExeName + ".ini";
     m_strExeFile = m_strCurrentDir + m_strExeName + ".exe";
 

@@ -1,5 +1,6 @@
 #include "config/IniFile.h"
 
+#include "config/AnsiText.h"
 #include "config/RegistryKey.h"
 #include "config/UserHives.h"
 #include "framework/Handles.h"
@@ -77,7 +78,7 @@ CWinIniHost g_winIniHost;
 
 std::string FolderOf(const std::string& path)
 {
-    std::string::size_type cut = path.find_last_of("\\/:");
+    std::string::size_type cut = FindLastCharacterOf(path, "\\/:", GetACP());
     if (cut == std::string::npos)
         return ".";
     if (path[cut] == ':')

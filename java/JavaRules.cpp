@@ -1,5 +1,6 @@
 #include "java/JavaRules.h"
 
+#include "config/AnsiText.h"
 #include "process/CommandQuote.h"
 
 #include <climits>
@@ -97,9 +98,9 @@ std::string VendorKeyFor(const std::string& vendor, const std::string& type)
     return std::string();
 }
 
-std::string LastPathComponent(const std::string& path)
+std::string LastPathComponent(const std::string& path, unsigned codePage)
 {
-    std::string::size_type slash = path.rfind('\\');
+    std::string::size_type slash = FindLastCharacterOf(path, "\\", codePage);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -227,11 +228,12 @@ std::string BuildSystemProperties(const SystemFacts& f)
     return text;
 }
 
-std::string ReplaceNoBreakSpaces(std::string text)
+std::string ReplaceNoBreakSpaces(std::string text, unsigned codePage)
 {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) == 0xA0)
-            c = ' ';
+    for (size_t pos = 0; pos < text.size(); pos = NextCharacter(text, pos, codePage))
+        if (static_cast<unsigned char>(text[pos]) == 0xA0 &&
+            NextCharacter(text, pos, codePage) == pos + 1)
+            text[pos] = ' ';
     return text;
 }
 
@@ -261,9 +263,10 @@ std::string ClassFormParameters(const std::string& classPath, const std::string&
            parameters;
 }
 
-void SplitWildcardPath(const std::string& path, std::string& directory, std::string& pattern)
+void SplitWildcardPath(const std::string& path, std::string& directory, std::string& pattern,
+                       unsigned codePage)
 {
-    std::string::size_type slash = path.rfind('\\');
+    std::string::size_type slash = FindLastCharacterOf(path, "\\", codePage);
     if (slash == std::string::npos) {
         directory.clear();
         pattern = path;
@@ -273,10 +276,11 @@ void SplitWildcardPath(const std::string& path, std::string& directory, std::str
     }
 }
 
-std::string MatchingFileSearch(const std::string& directory, const std::string& pattern)
+std::string MatchingFileSearch(const std::string& directory, const std::string& pattern,
+                               unsigned codePage)
 {
     std::string search = Trim(directory);
-    if (!search.empty() && search.back() != '\\')
+    if (!search.empty() && !EndsWithCharacter(search, '\\', codePage))
         search += '\\';
     return search + pattern;
 }

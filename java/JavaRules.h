@@ -25,7 +25,8 @@ std::string CandidateIdentifier(const std::string& vendor, const std::string& ty
 std::string VendorKeyFor(const std::string& vendor, const std::string& type);
 
 // The text after the last backslash (the whole text when there is none).
-std::string LastPathComponent(const std::string& path);
+// Paths here and below are in the ANSI code page given (config/AnsiText.h).
+std::string LastPathComponent(const std::string& path, unsigned codePage);
 
 // Which candidate a launcher lookup answers with: the first identifier equal
 // (without case) to the match text, else the SUN candidate with the highest
@@ -90,8 +91,9 @@ std::string DriveLetters(const std::vector<DriveFacts>& drives);
 // JVMOptions followed by every property item, in the installer's order.
 std::string BuildSystemProperties(const SystemFacts& facts);
 
-// Every no-break space (0xA0) replaced by a blank.
-std::string ReplaceNoBreakSpaces(std::string text);
+// Every no-break space (the character 0xA0, not a second byte) replaced by a
+// blank.
+std::string ReplaceNoBreakSpaces(std::string text, unsigned codePage);
 
 // --- Command line ---------------------------------------------------------------
 
@@ -112,8 +114,10 @@ std::string ClassFormParameters(const std::string& classPath, const std::string&
 
 // The directory and pattern of a jar wildcard: the text before and after the
 // last backslash.
-void SplitWildcardPath(const std::string& path, std::string& directory, std::string& pattern);
+void SplitWildcardPath(const std::string& path, std::string& directory, std::string& pattern,
+                       unsigned codePage);
 
 // The search text of FindFirstMatchingFile: the directory trimmed, a
 // backslash added when missing, then the pattern.
-std::string MatchingFileSearch(const std::string& directory, const std::string& pattern);
+std::string MatchingFileSearch(const std::string& directory, const std::string& pattern,
+                               unsigned codePage);

@@ -25,7 +25,7 @@ void CSetupApp::SetPreferredJVM()
 std::string FindFirstMatchingFile(const std::string& directory, const std::string& pattern)
 {
     WIN32_FIND_DATAA data;
-    CFindHandle search(FindFirstFileA(MatchingFileSearch(directory, pattern).c_str(), &data));
+    CFindHandle search(FindFirstFileA(MatchingFileSearch(directory, pattern, GetACP()).c_str(), &data));
     if (!search.IsValid())
         return std::string();
     do {
@@ -68,10 +68,10 @@ void CSetupApp::ShowJvmNotFound()
 bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
 {
     // The setup jar: a wildcard takes the first file the search returns.
-    m_strInstallerJar = ResolvePath(m_strCurrentDir, m_strInstallerJar);
+    m_strInstallerJar = ResolvePath(m_strCurrentDir, m_strInstallerJar, GetACP());
     if (m_strInstallerJar.find('*') != std::string::npos) {
         std::string directory, pattern;
-        SplitWildcardPath(m_strInstallerJar, directory, pattern);
+        SplitWildcardPath(m_strInstallerJar, directory, pattern, GetACP());
         m_strInstallerJar = FindFirstMatchingFile(directory, pattern);
     }
     m_strInstallerJar = GetShortPath(m_strInstallerJar);
@@ -79,7 +79,7 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
 
     // The delivered home; a missing one may be unpacked by the medium's
     // self-extracting runtime.
-    m_strJVMPath = ResolvePath(m_strCurrentDir, m_strJVMPath);
+    m_strJVMPath = ResolvePath(m_strCurrentDir, m_strJVMPath, GetACP());
     DebugBox("Setup JVM Location", m_strJVMPath);
     const DWORD attributes = GetFileAttributesA(m_strJVMPath.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -199,7 +199,7 @@ void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool insta
     std::string properties =
         BuildSystemProperties(system, installedJvm, screenWidth, screenHeight, colorDepth);
     DebugBox("System Properties passed to the JVM", properties);
-    properties = ReplaceNoBreakSpaces(properties);
+    properties = ReplaceNoBreakSpaces(properties, GetACP());
 
     // Stopped by the sequence once the installer has been started (or has
     // ended, when it is awaited).

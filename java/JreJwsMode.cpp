@@ -254,7 +254,7 @@ void CSetupApp::ConfigureWebStart()
         secured)
         ProtectForAdministrators(machineCopy, false, protect);
 
-    const std::string leaf = PathLeaf(appData);
+    const std::string leaf = PathLeaf(appData, GetACP());
     if (!IsUsableInCheckBatch(leaf)) {
         DebugBox("check.bat not written",
                  "The application-data folder's name holds a double quote or a line break: " + leaf);

@@ -1,5 +1,6 @@
 #include "java/JreJwsRules.h"
 
+#include "config/AnsiText.h"
 #include "process/CommandQuote.h"
 
 #include <cctype>
@@ -80,9 +81,9 @@ std::string WebStartBaseFolder(const std::string& appDataFolder, const std::stri
     return "C:\\JavaWebStart";
 }
 
-std::string PathLeaf(const std::string& path)
+std::string PathLeaf(const std::string& path, unsigned codePage)
 {
-    std::string::size_type slash = path.rfind('\\');
+    std::string::size_type slash = FindLastCharacterOf(path, "\\", codePage);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -40,8 +40,8 @@ std::string EscapePropertyValue(const std::string& value);
 // network path) the root of systemRoot (the Windows folder) serves.
 std::string WebStartBaseFolder(const std::string& appDataFolder, const std::string& systemRoot);
 
-// The text after the last backslash.
-std::string PathLeaf(const std::string& path);
+// The text after the last backslash (a path in the ANSI code page given).
+std::string PathLeaf(const std::string& path, unsigned codePage);
 
 // The batch file run at every log-on: it copies the machine copy of the
 // settings into the profile of the user who logs on. Lines end in CR LF.

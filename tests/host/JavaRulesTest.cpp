@@ -87,9 +87,10 @@ TEST(JavaVersions, VendorKeys)
     EXPECT_EQ("", VendorKeyFor("Other", "JRE"));
     EXPECT_EQ("", VendorKeyFor("SUN", "JVM"));
 
-    EXPECT_EQ("j2re1.4.2_05", LastPathComponent("C:\\Program Files\\Java\\j2re1.4.2_05"));
-    EXPECT_EQ("jre", LastPathComponent("jre"));
-    EXPECT_EQ("", LastPathComponent("C:\\jre\\"));
+    EXPECT_EQ("j2re1.4.2_05", LastPathComponent("C:\\Program Files\\Java\\j2re1.4.2_05", 1252));
+    EXPECT_EQ("jre", LastPathComponent("jre", 1252));
+    EXPECT_EQ("", LastPathComponent("C:\\jre\\", 1252));
+    EXPECT_EQ("\x95\x5Cjre1.5", LastPathComponent("C:\\Java\\\x95\x5Cjre1.5", 932));
 }
 
 TEST(JavaCandidates, MatchingAndTheSunFallback)
@@ -282,20 +283,39 @@ TEST(JavaCommandLine, FormsAndParameters)
     EXPECT_EQ("\"a b\"", QuotePathIfBlank("\"a b\""));
     EXPECT_EQ("\"C:\\a b\\\\\"", QuotePathIfBlank("C:\\a b\\"));
 
-    EXPECT_EQ("Prod uct \x01", ReplaceNoBreakSpaces("Prod\xA0uct\xA0\x01"));
+    // The no-break space of a single-byte code page; on a double-byte one
+    // 0xA0 may be a second byte (932: 0x81 0xA0) or a first one (936).
+    const struct {
+        unsigned codePage;
+        const char* text;
+        const char* expected;
+    } spaces[] = {
+        {1252, "Prod\xA0uct\xA0\x01", "Prod uct \x01"},
+        {932, "Prod\xA0uct\xA0\x01", "Prod uct \x01"},
+        {932, "\x81\xA0\xA0", "\x81\xA0 "},
+        {936, "\xA0\xA0", "\xA0\xA0"},
+        {936, "\xB0\xA0 \xA0", "\xB0\xA0  "},  // a first byte at the end stands alone
+        {1252, "\x81\xA0", "\x81 "},
+    };
+    for (const auto& c : spaces)
+        EXPECT_EQ(c.expected, ReplaceNoBreakSpaces(c.text, c.codePage)) << c.codePage << " " << c.text;
 }
 
 TEST(JavaCommandLine, WildcardSearch)
 {
     std::string dir, pattern;
-    SplitWildcardPath("C:\\medium\\setup*.jar", dir, pattern);
+    SplitWildcardPath("C:\\medium\\setup*.jar", dir, pattern, 1252);
     EXPECT_EQ("C:\\medium", dir);
     EXPECT_EQ("setup*.jar", pattern);
-    SplitWildcardPath("setup*.jar", dir, pattern);
+    SplitWildcardPath("setup*.jar", dir, pattern, 1252);
     EXPECT_EQ("", dir);
     EXPECT_EQ("setup*.jar", pattern);
+    SplitWildcardPath("C:\\\x95\x5Csetup*.jar", dir, pattern, 932);
+    EXPECT_EQ("C:", dir);
+    EXPECT_EQ("\x95\x5Csetup*.jar", pattern);
 
-    EXPECT_EQ("C:\\medium\\setup*.jar", MatchingFileSearch(" C:\\medium ", "setup*.jar"));
-    EXPECT_EQ("C:\\medium\\setup*.jar", MatchingFileSearch("C:\\medium\\", "setup*.jar"));
-    EXPECT_EQ("setup*.jar", MatchingFileSearch("", "setup*.jar"));
+    EXPECT_EQ("C:\\medium\\setup*.jar", MatchingFileSearch(" C:\\medium ", "setup*.jar", 1252));
+    EXPECT_EQ("C:\\medium\\setup*.jar", MatchingFileSearch("C:\\medium\\", "setup*.jar", 1252));
+    EXPECT_EQ("setup*.jar", MatchingFileSearch("", "setup*.jar", 1252));
+    EXPECT_EQ("C:\\\x83\x5C\\setup*.jar", MatchingFileSearch("C:\\\x83\x5C", "setup*.jar", 932));
 }

@@ -69,8 +69,10 @@ TEST(WebStartValues, EscapingBaseFolderAndLeaf)
     for (const Case& c : cases)
         EXPECT_EQ(c.base, WebStartBaseFolder(c.appData, c.windows)) << c.appData;
 
-    EXPECT_EQ("Application Data", PathLeaf("C:\\Documents and Settings\\u\\Application Data"));
-    EXPECT_EQ("", PathLeaf(""));
+    EXPECT_EQ("Application Data",
+              PathLeaf("C:\\Documents and Settings\\u\\Application Data", 1252));
+    EXPECT_EQ("", PathLeaf("", 1252));
+    EXPECT_EQ("\x83\x5C\x95\x5C", PathLeaf("C:\\u\\\x83\x5C\x95\x5C", 932));
 }
 
 TEST(WebStartValues, CheckBatchFile)

@@ -1,5 +1,6 @@
 // The configuration's Win32 side against the real registry and file system.
 #include "app/SetupApp.h"
+#include "config/AnsiText.h"
 #include "config/IniFile.h"
 #include "config/Paths.h"
 #include "config/RegistryKey.h"
@@ -346,6 +347,19 @@ TEST(IniFileOnDisk, ReplacingWithoutReplacingMoveLosesNothing)
     g_failingMoves.clear();
     EXPECT_TRUE(ReplaceFileBytes(dir.Path("new.properties"), "new", &moves));
     EXPECT_EQ((std::vector<std::string>{"new"}), FileContents(dir));
+}
+
+// The lead bytes of the double-byte code pages are the system's own.
+TEST(AnsiText, LeadBytesAsTheSystemKnowsThem)
+{
+    for (unsigned codePage : {932u, 936u, 949u, 950u, 1252u}) {
+        CPINFO info;
+        ASSERT_TRUE(GetCPInfo(codePage, &info)) << codePage;
+        for (unsigned b = 0; b < 256; ++b)
+            EXPECT_EQ(IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != FALSE,
+                      IsLeadByte(codePage, static_cast<unsigned char>(b)))
+                << codePage << " " << b;
+    }
 }
 
 TEST(CreateDirectoryPath, NestedFoldersAndTheCurrentDirectory)
