@@ -32,9 +32,9 @@ std::string UnsupportedSystemMessage(const std::string& osName)
     return osName + " is not supported. Setup will exit.";
 }
 
-std::string MsiPackageParameters(const std::string& package)
+std::string MsiPackageParameters(const std::string& package, unsigned codePage)
 {
     // A package path with a blank is quoted so the installer gets it as one
     // argument; a plain path stays as written.
-    return "/i " + QuoteArgument(package) + " /q";
+    return "/i " + QuoteArgument(package, codePage) + " /q";
 }

@@ -15,5 +15,6 @@ std::string ExeBaseName(const std::string& modulePath, unsigned codePage);
 std::string WrongWindowsVersionMessage(const std::string& name, const std::string& osName);
 std::string UnsupportedSystemMessage(const std::string& osName);
 
-// Parameters for the Windows Installer in the -msi mode.
-std::string MsiPackageParameters(const std::string& package);
+// Parameters for the Windows Installer in the -msi mode (a package path in
+// the ANSI code page given).
+std::string MsiPackageParameters(const std::string& package, unsigned codePage);

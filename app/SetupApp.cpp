@@ -185,5 +185,5 @@ void CSetupApp::StopMySQL()
 
 void CSetupApp::InstallMsiPackage()
 {
-    ShellOpenAndWait("msiexec.exe", MsiPackageParameters(m_strMsiPackage));
+    ShellOpenAndWait("msiexec.exe", MsiPackageParameters(m_strMsiPackage, GetACP()));
 }

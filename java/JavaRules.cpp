@@ -141,14 +141,14 @@ std::string JvmNotFoundText(int detected, int major, int minor, int build, bool 
            ".\nFor proper setup execution, version " + required + " " + suffix + "is required";
 }
 
-std::string QuotedPropertyValue(const std::string& value)
+std::string QuotedPropertyValue(const std::string& value, unsigned codePage)
 {
-    return QuoteAlways(value);
+    return QuoteAlways(value, codePage);
 }
 
-std::string PropertyItem(const std::string& name, const std::string& value)
+std::string PropertyItem(const std::string& name, const std::string& value, unsigned codePage)
 {
-    return " -D" + name + "=" + QuotedPropertyValue(value);
+    return " -D" + name + "=" + QuotedPropertyValue(value, codePage);
 }
 
 std::string DriveLetters(const std::vector<DriveFacts>& drives)
@@ -169,62 +169,64 @@ std::string DriveLetters(const std::vector<DriveFacts>& drives)
 std::string BuildSystemProperties(const SystemFacts& f)
 {
     const std::string prefix = "com.orbelta.";
+    const auto item = [&f](const std::string& name, const std::string& value) {
+        return PropertyItem(name, value, f.codePage);
+    };
     std::string text = f.jvmOptions;
-    text += PropertyItem(prefix + "install.jvmlocation", f.jvmLocation);
-    text += PropertyItem(prefix + "system.processor.type", f.processorVendor);
-    text += PropertyItem(prefix + "system.processor.speed", Decimal(f.speedMHz));
-    text += PropertyItem(prefix + "system.memory", Decimal(f.memoryMB));
+    text += item(prefix + "install.jvmlocation", f.jvmLocation);
+    text += item(prefix + "system.processor.type", f.processorVendor);
+    text += item(prefix + "system.processor.speed", Decimal(f.speedMHz));
+    text += item(prefix + "system.memory", Decimal(f.memoryMB));
     // The installer has always been told of one processor.
-    text += PropertyItem(prefix + "system.processor.count", "1");
-    text += PropertyItem(prefix + "system.os", f.osName);
+    text += item(prefix + "system.processor.count", "1");
+    text += item(prefix + "system.os", f.osName);
     if (f.quiet)
-        text += PropertyItem(prefix + "mirel.installer.silent", "true");
+        text += item(prefix + "mirel.installer.silent", "true");
     if (f.debugJex)
-        text += PropertyItem("debug", "true");
+        text += item("debug", "true");
     if (f.debugLog)
-        text += PropertyItem(prefix + "mirel.installer.debuglog", "true");
+        text += item(prefix + "mirel.installer.debuglog", "true");
 
     for (const std::string& entry : f.jvmProperties) {
         std::string::size_type eq = entry.find('=');
         if (eq == std::string::npos)
-            text += " -D" + QuotedPropertyValue(entry);
+            text += " -D" + QuotedPropertyValue(entry, f.codePage);
         else
-            text += PropertyItem(entry.substr(0, eq), entry.substr(eq + 1));
+            text += item(entry.substr(0, eq), entry.substr(eq + 1));
     }
 
     if (f.installedJvm)
-        text += PropertyItem(prefix + "install.validlocaljvm", "true");
+        text += item(prefix + "install.validlocaljvm", "true");
     const bool noMerge = f.mergeConfigSet && EqualNoCase(f.mergeConfig, "false");
-    text += PropertyItem(prefix + "install.mergeconfig", noMerge ? "false" : "true");
+    text += item(prefix + "install.mergeconfig", noMerge ? "false" : "true");
 
     for (const DriveFacts& drive : f.drives) {
         const char letter = drive.root.empty() ? '\0' : AsciiLower(drive.root[0]);
         if (letter < 'c' || letter > 'z')
             continue;
         const std::string name = prefix + "system.drives." + letter;
-        text += PropertyItem(name + ".free", Decimal(drive.freeBytes / 1048576));
-        text += PropertyItem(name + ".size", Decimal(drive.totalBytes / 1048576));
-        text += PropertyItem(name + ".name", drive.label);
-        text += PropertyItem(name + ".type", drive.kindWord);
-        text += PropertyItem(name + ".status", drive.ready ? "ready" : "error");
+        text += item(name + ".free", Decimal(drive.freeBytes / 1048576));
+        text += item(name + ".size", Decimal(drive.totalBytes / 1048576));
+        text += item(name + ".name", drive.label);
+        text += item(name + ".type", drive.kindWord);
+        text += item(name + ".status", drive.ready ? "ready" : "error");
     }
-    text += PropertyItem(prefix + "system.drives", DriveLetters(f.drives));
+    text += item(prefix + "system.drives", DriveLetters(f.drives));
 
     if (!f.name.empty())
-        text += PropertyItem(prefix + "application.name", f.name);
+        text += item(prefix + "application.name", f.name);
     if (!f.description.empty())
-        text += PropertyItem(prefix + "application.description", f.description);
+        text += item(prefix + "application.description", f.description);
     if (!f.version.empty())
-        text += PropertyItem(prefix + "application.version", f.version);
+        text += item(prefix + "application.version", f.version);
 
-    text += PropertyItem(prefix + "system.screen.x", Decimal(f.screenWidth));
-    text += PropertyItem(prefix + "system.screen.y", Decimal(f.screenHeight));
-    text += PropertyItem(prefix + "system.screen.bpp", Decimal(f.colorDepth));
-    text += PropertyItem(prefix + "native.setup.path", f.exeFile);
-    text += PropertyItem(prefix + "install.jvmdestination", f.destination);
+    text += item(prefix + "system.screen.x", Decimal(f.screenWidth));
+    text += item(prefix + "system.screen.y", Decimal(f.screenHeight));
+    text += item(prefix + "system.screen.bpp", Decimal(f.colorDepth));
+    text += item(prefix + "native.setup.path", f.exeFile);
+    text += item(prefix + "install.jvmdestination", f.destination);
     // The installer reads the property under this spelling.
-    text += PropertyItem(prefix + "system.administratorprivilegs",
-                         f.administrator ? "true" : "false");
+    text += item(prefix + "system.administratorprivilegs", f.administrator ? "true" : "false");
     return text;
 }
 
@@ -243,24 +245,25 @@ std::string ProgramParametersForm(const std::string& programParameters)
     return trimmed.empty() ? trimmed : " " + trimmed;
 }
 
-std::string QuotePathIfBlank(const std::string& path)
+std::string QuotePathIfBlank(const std::string& path, unsigned codePage)
 {
     if (path.find_first_of(" \t") == std::string::npos || path.find('"') != std::string::npos)
         return path;
-    return QuotedPropertyValue(path);
+    return QuotedPropertyValue(path, codePage);
 }
 
 std::string JarFormParameters(const std::string& properties, const std::string& jar,
-                              const std::string& parameters)
+                              const std::string& parameters, unsigned codePage)
 {
-    return " " + properties + " -jar " + QuotePathIfBlank(jar) + parameters;
+    return " " + properties + " -jar " + QuotePathIfBlank(jar, codePage) + parameters;
 }
 
 std::string ClassFormParameters(const std::string& classPath, const std::string& properties,
-                                const std::string& mainClass, const std::string& parameters)
+                                const std::string& mainClass, const std::string& parameters,
+                                unsigned codePage)
 {
-    return " -classpath " + QuotePathIfBlank(classPath) + " " + properties + " " + mainClass +
-           parameters;
+    return " -classpath " + QuotePathIfBlank(classPath, codePage) + " " + properties + " " +
+           mainClass + parameters;
 }
 
 void SplitWildcardPath(const std::string& path, std::string& directory, std::string& pattern,

@@ -75,15 +75,16 @@ struct SystemFacts {
     std::string exeFile;
     std::string destination;
     bool administrator = false;
+    unsigned codePage = 1252;  // of every text here (config/AnsiText.h)
 };
 
 // A value in double quotes such that the Java launcher's argument splitting
 // gives back exactly the value: embedded quotes escaped, backslashes before a
 // quote (and before the closing quote) doubled. Other text is kept as is.
-std::string QuotedPropertyValue(const std::string& value);
+std::string QuotedPropertyValue(const std::string& value, unsigned codePage);
 
 // " -D" + name + "=" + the quoted value.
-std::string PropertyItem(const std::string& name, const std::string& value);
+std::string PropertyItem(const std::string& name, const std::string& value, unsigned codePage);
 
 // The drive letters c to z of the list, lower case, joined by "|".
 std::string DriveLetters(const std::vector<DriveFacts>& drives);
@@ -103,14 +104,15 @@ std::string ProgramParametersForm(const std::string& programParameters);
 
 // A path put in double quotes when it holds a blank or tab (and carries no
 // quotes of its own); otherwise unchanged.
-std::string QuotePathIfBlank(const std::string& path);
+std::string QuotePathIfBlank(const std::string& path, unsigned codePage);
 
 // " " + properties + " -jar " + jar + parameters.
 std::string JarFormParameters(const std::string& properties, const std::string& jar,
-                              const std::string& parameters);
+                              const std::string& parameters, unsigned codePage);
 // " -classpath " + class path + " " + properties + " " + main class + parameters.
 std::string ClassFormParameters(const std::string& classPath, const std::string& properties,
-                                const std::string& mainClass, const std::string& parameters);
+                                const std::string& mainClass, const std::string& parameters,
+                                unsigned codePage);
 
 // The directory and pattern of a jar wildcard: the text before and after the
 // last backslash.

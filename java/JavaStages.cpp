@@ -174,6 +174,7 @@ std::string CSetupApp::BuildSystemProperties(CSystemInfo& system, bool installed
     facts.name = m_strName;
     facts.description = m_strDescription;
     facts.version = m_strVersion;
+    facts.codePage = GetACP();
     facts.screenWidth = screenWidth;
     facts.screenHeight = screenHeight;
     facts.colorDepth = colorDepth;
@@ -210,13 +211,14 @@ void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool insta
     if (FileFound(m_strInstallerJar)) {
         DebugBox("JVM START", "Starting JVM with valid jar file: " + m_strInstallerJar);
         StartCommand(javaExecutable,
-                     JarFormParameters(properties, m_strInstallerJar, m_strProgramParameters),
+                     JarFormParameters(properties, m_strInstallerJar, m_strProgramParameters,
+                                       GetACP()),
                      wait, false);
     } else {
         DebugBox("JVM START", "Starting JVM with class: " + m_strMainClass);
         StartCommand(javaExecutable,
                      ClassFormParameters(m_strClassPath, properties, m_strMainClass,
-                                         m_strProgramParameters),
+                                         m_strProgramParameters, GetACP()),
                      wait, false);
     }
 }

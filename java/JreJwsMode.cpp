@@ -149,7 +149,7 @@ bool CSetupApp::InstallDeliveredJRE()
     WriteWholeFile(script, SilentScriptText(m_arrSilentJRESetupScript));
 
     const std::string commandLine = DeliveredJreCommandLine(m_strCurrentDir, m_strJreSetupExe,
-                                                            m_bQuiet);
+                                                            m_bQuiet, GetACP());
     std::vector<char> writable(commandLine.begin(), commandLine.end());
     writable.push_back('\0');
 

@@ -38,13 +38,13 @@ bool IsInstallerPackage(const std::string& jreSetupExe)
 }
 
 std::string DeliveredJreCommandLine(const std::string& setupDir, const std::string& jreSetupExe,
-                                    bool quiet)
+                                    bool quiet, unsigned codePage)
 {
     const std::string level = InstallerLevel(quiet);
     if (IsInstallerPackage(jreSetupExe))
-        return "msiexec.exe /i " + QuoteArgument(jreSetupExe) + " /" + level;
+        return "msiexec.exe /i " + QuoteArgument(jreSetupExe, codePage) + " /" + level;
     // The quoted part after /v is handed on to the embedded package as it is.
-    return QuoteArgument(setupDir + jreSetupExe) + " /s /v\"/" + level +
+    return QuoteArgument(setupDir + jreSetupExe, codePage) + " /s /v\"/" + level +
            " ADDLOCAL=ALL IEXPLORER=1 NETSCAPE6=1 MOZILLA=1 REBOOT=Suppress JAVAUPDATE=0\"";
 }
 

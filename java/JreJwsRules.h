@@ -25,9 +25,10 @@ bool IsInstallerPackage(const std::string& jreSetupExe);
 // The command line that starts the installer. A package goes to msiexec.exe,
 // anything else is started from the setup's folder (which ends in a
 // backslash) with the silent option and the properties for the embedded
-// package. Program and package names holding a blank are quoted.
+// package. Program and package names holding a blank are quoted (names in
+// the ANSI code page given).
 std::string DeliveredJreCommandLine(const std::string& setupDir, const std::string& jreSetupExe,
-                                    bool quiet);
+                                    bool quiet, unsigned codePage);
 
 // ---- Web Start configuration
 

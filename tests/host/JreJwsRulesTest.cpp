@@ -46,7 +46,7 @@ TEST(DeliveredJre, CommandLineForExecutableAndPackage)
         {"C:\\medium\\", "", true, std::string("C:\\medium\\ /s /v\"/qn") + kProperties + "\""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.line, DeliveredJreCommandLine(c.dir, c.exe, c.quiet)) << c.exe;
+        EXPECT_EQ(c.line, DeliveredJreCommandLine(c.dir, c.exe, c.quiet, 1252)) << c.exe;
 }
 
 TEST(WebStartValues, EscapingBaseFolderAndLeaf)

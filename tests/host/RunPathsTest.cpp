@@ -69,8 +69,9 @@ TEST(RunPaths, MessagesOfTheSequence)
     // The NT 3.51 display name ends in a blank: two blanks reach the text.
     EXPECT_EQ("Windows NT 3.51  is not supported. Setup will exit.",
               UnsupportedSystemMessage("Windows NT 3.51 "));
-    EXPECT_EQ("/i pkg.msi /q", MsiPackageParameters("pkg.msi"));
-    EXPECT_EQ("/i \"C:\\My Packages\\a.msi\" /q", MsiPackageParameters("C:\\My Packages\\a.msi"));
+    EXPECT_EQ("/i pkg.msi /q", MsiPackageParameters("pkg.msi", 1252));
+    EXPECT_EQ("/i \"C:\\My Packages\\a.msi\" /q",
+              MsiPackageParameters("C:\\My Packages\\a.msi", 1252));
 }
 
 // Expected forms follow the rules by which CommandLineToArgvW and the C
@@ -91,8 +92,25 @@ TEST(CommandQuote, QuotesOnlyWhatWouldOtherwiseSplit)
         {"tab\there", "\"tab\there\""},
         {"-Dx=C:\\a b\\c\\\\", "\"-Dx=C:\\a b\\c\\\\\\\\\""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.expected, QuoteArgument(c.arg)) << c.arg;
+    for (unsigned codePage : {1252u, 932u})
+        for (const auto& c : cases)
+            EXPECT_EQ(c.expected, QuoteArgument(c.arg, codePage)) << c.arg;
+
+    // A character whose second byte is 0x5C (code page 932) is no backslash:
+    // nothing is doubled before the closing or an embedded quote. In a
+    // single-byte code page the same byte is one, as it always was.
+    const struct {
+        unsigned codePage;
+        const char* arg;
+        const char* expected;
+    } doubleByte[] = {
+        {932, "C:\\My \x95\x5C", "\"C:\\My \x95\x5C\""},
+        {932, "\x83\x5C\"", "\"\x83\x5C\\\"\""},
+        {932, "a \x83\x5C\\", "\"a \x83\x5C\\\\\""},
+        {1252, "C:\\My \x95\x5C", "\"C:\\My \x95\x5C\\\""},
+    };
+    for (const auto& c : doubleByte)
+        EXPECT_EQ(c.expected, QuoteArgument(c.arg, c.codePage)) << c.codePage << " " << c.arg;
 }
 
 TEST(Settings, DefaultsOfARun)
