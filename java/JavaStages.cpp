@@ -25,7 +25,8 @@ void CSetupApp::SetPreferredJVM()
 std::string FindFirstMatchingFile(const std::string& directory, const std::string& pattern)
 {
     WIN32_FIND_DATAA data;
-    CFindHandle search(FindFirstFileA(MatchingFileSearch(directory, pattern, GetACP()).c_str(), &data));
+    const std::string text = MatchingFileSearch(directory, pattern, GetACP());
+    CFindHandle search(FindFirstFileA(text.c_str(), &data));
     if (!search.IsValid())
         return std::string();
     do {

@@ -84,10 +84,10 @@ void ReplaceInFile(const std::string& path, const PropertyList& settings)
     ReplaceFileBytes(path, ReplacePropertySettings(bytes, settings));
 }
 
-// Gives a file or folder the owner and protection of DeploymentSecurity;
-// the system's error code when either did not take. A folder made by someone else may not let even an
-// administrator change its owner: taking ownership is then the privilege of
-// administrators, enabled for that one call.
+// Gives a file or folder the owner and protection of DeploymentSecurity; the
+// system's error code when either did not take. A folder made by someone
+// else may not let even an administrator change its owner: taking ownership
+// is then the privilege of administrators, enabled for that one call.
 DWORD ProtectForAdministrators(const std::string& path, bool folder, bool protect)
 {
     // Looked up: Windows 95 need not have it.
@@ -125,6 +125,7 @@ DWORD ProtectForAdministrators(const std::string& path, bool folder, bool protec
                : GetLastError();
 }
 
+// Also a file whose access list lets nobody read it.
 bool Exists(const std::string& path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -257,7 +258,8 @@ void CSetupApp::ConfigureWebStart()
     const std::string leaf = PathLeaf(appData, GetACP());
     if (!IsUsableInCheckBatch(leaf)) {
         DebugBox("check.bat not written",
-                 "The application-data folder's name holds a double quote or a line break: " + leaf);
+                 "The application-data folder's name holds a double quote or a line break: " +
+                     leaf);
     } else if (unprotected != ERROR_SUCCESS) {
         DebugBox("check.bat not written",
                  deployment + " cannot be protected against changes by users.\n\n" +
