@@ -66,7 +66,7 @@ bool CSetupApp::RunSetup()
     // kExitCannotRunFromFolder once runs end with codes of their own.
     if (!SettleCurrentDirectory())
         return false;
-    m_strCurrentDir = WithTrailingBackslash(GetCurrentDirectoryString());
+    m_strCurrentDir = WithTrailingBackslash(GetCurrentDirectoryString(), GetACP());
     m_strIniFile = m_strCurrentDir + m_strExeName + ".ini";
     m_strExeFile = m_strCurrentDir + m_strExeName + ".exe";
 
@@ -198,5 +198,5 @@ void CSetupApp::InstallMsiPackage()
 {
     const std::string msiexec = SystemProgram("msiexec.exe");
     if (!msiexec.empty())
-        ShellOpenAndWait(msiexec, MsiPackageParameters(m_strMsiPackage));
+        ShellOpenAndWait(msiexec, MsiPackageParameters(m_strMsiPackage, GetACP()));
 }

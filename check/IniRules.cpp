@@ -259,7 +259,7 @@ void CChecker::EntryRules(int index, int line, const std::string& text,
         if (noEquals && list->use == IniListUse::Append)
             Add(here, Severity::Warning, "no-equals",
                 "the line has no \"=\": the installer gets it as the value of a property with "
-                "the empty name, -D=" + QuotedPropertyValue(l.value));
+                "the empty name, -D=" + QuotedPropertyValue(l.value, kMediumCodePage));
         else if (noEquals && list->use == IniListUse::Candidates)
             Add(here, Severity::Warning, "no-equals",
                 "the line has no \"=\": it names no registry key, so no Java is registered");

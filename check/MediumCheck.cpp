@@ -172,7 +172,7 @@ std::string CChecker::ChooseExe()
         for (const MediumEntry& e : *root) {
             if (e.folder || e.name.size() < 5 || !EqualNoCase(e.name.substr(e.name.size() - 4), ".exe"))
                 continue;
-            const std::string ini = ExeBaseName(e.name) + ".ini";
+            const std::string ini = ExeBaseName(e.name, kMediumCodePage) + ".ini";
             for (const MediumEntry& other : *root)
                 if (!other.folder && EqualNoCase(other.name, ini))
                     withIni.push_back(e.name);
@@ -300,7 +300,7 @@ CheckResult CChecker::Run()
 {
     CheckResult result;
     result.exeName = m_exeName = ChooseExe();
-    result.iniName = ExeBaseName(result.exeName) + ".ini";
+    result.iniName = ExeBaseName(result.exeName, kMediumCodePage) + ".ini";
 
     m_settings.SetDefaults();
     if (ReadIni(result.iniName))

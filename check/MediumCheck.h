@@ -52,3 +52,7 @@ extern const char kMediumPlaceholder[];
 // dir is the medium folder as the user gave it ("." leaves file names bare).
 std::string FormatDiagnostic(const Diagnostic& d, const std::string& dir);
 const char* SeverityName(Severity severity);
+
+// Names on the medium are read as a single-byte ANSI code page reads them:
+// the target's code page is not known where media are built.
+constexpr unsigned kMediumCodePage = 1252;

@@ -365,7 +365,7 @@ void CChecker::JvmRules()
     if (s.m_strJVMPath.find('<') != std::string::npos)
         return;
     std::string rel;
-    if (!InMedium(ResolvePath(kBase, s.m_strJVMPath), rel)) {
+    if (!InMedium(ResolvePath(kBase, s.m_strJVMPath, kMediumCodePage), rel)) {
         Add(where, Severity::Note, "java-home",
             label + " " + Quote(s.m_strJVMPath) +
                 " lies outside the medium: whether it holds a Java depends on the target machine");
@@ -425,13 +425,13 @@ bool CChecker::JarRules(std::string& jarPath)
     if (jar.empty())
         return false;
     if (jar.find('<') != std::string::npos) {
-        jarPath = ResolvePath(kBase, jar);
+        jarPath = ResolvePath(kBase, jar, kMediumCodePage);
         return true;  // told as a reference to the environment
     }
-    const std::string resolved = ResolvePath(kBase, jar);
+    const std::string resolved = ResolvePath(kBase, jar, kMediumCodePage);
     if (resolved.find('*') != std::string::npos) {
         std::string directory, pattern;
-        SplitWildcardPath(resolved, directory, pattern);
+        SplitWildcardPath(resolved, directory, pattern, kMediumCodePage);
         if (directory.find_first_of("*?") != std::string::npos) {
             Add(where, Severity::Error, "installer-jar",
                 label + " " + Quote(jar) +
@@ -490,7 +490,7 @@ bool CChecker::JarRules(std::string& jarPath)
         // The existence test searches with the wildcard; the launcher gets
         // the name as written.
         std::string directory, pattern;
-        SplitWildcardPath(rel, directory, pattern);
+        SplitWildcardPath(rel, directory, pattern, kMediumCodePage);
         const Found folder = Lookup(directory);
         bool matched = false;
         if (folder.exists && folder.folder)
@@ -557,7 +557,7 @@ void CChecker::ClassFormRules()
         start = cut + 1;
         std::string rel;
         if (!entry.empty() && entry.find_first_of("*<") == std::string::npos &&
-            InMedium(ResolvePath(kBase, entry), rel)) {
+            InMedium(ResolvePath(kBase, entry, kMediumCodePage), rel)) {
             const Found found = Lookup(rel);
             if (!found.outside && !found.exists)
                 Add(where, Severity::Warning, "class-path",
@@ -599,7 +599,7 @@ std::string CChecker::BuildCommand(bool jarForm, const std::string& jarPath)
                    {1000000007, "<bits per pixel>"}};
     SystemFacts facts;
     facts.jvmOptions = s.m_strJVMOptions;
-    facts.jvmLocation = ResolvePath(kBase, s.m_strJVMPath);
+    facts.jvmLocation = ResolvePath(kBase, s.m_strJVMPath, kMediumCodePage);
     facts.processorVendor = "<processor vendor>";
     facts.speedMHz = static_cast<int>(numbers[0].value);
     facts.memoryMB = static_cast<int>(numbers[1].value);
@@ -627,37 +627,37 @@ std::string CChecker::BuildCommand(bool jarForm, const std::string& jarPath)
     facts.screenWidth = static_cast<int>(numbers[4].value);
     facts.screenHeight = static_cast<int>(numbers[5].value);
     facts.colorDepth = static_cast<int>(numbers[6].value);
-    facts.exeFile = kBase + ExeBaseName(m_exeName) + ".exe";
+    facts.exeFile = kBase + ExeBaseName(m_exeName, kMediumCodePage) + ".exe";
     facts.destination = s.m_strDestination;
     facts.administrator = false;
 
-    std::string properties = ReplaceNoBreakSpaces(BuildSystemProperties(facts));
+    std::string properties = ReplaceNoBreakSpaces(BuildSystemProperties(facts), kMediumCodePage);
     for (const auto& n : numbers) {
-        const std::string from = QuotedPropertyValue(std::to_string(n.value));
-        const std::string to = QuotedPropertyValue(n.name);
+        const std::string from = QuotedPropertyValue(std::to_string(n.value), kMediumCodePage);
+        const std::string to = QuotedPropertyValue(n.name, kMediumCodePage);
         for (size_t at = properties.find(from); at != std::string::npos;
              at = properties.find(from, at + to.size()))
             properties.replace(at, from.size(), to);
     }
-    const std::string admin = PropertyItem("com.orbelta.system.administratorprivilegs", "false");
+    const std::string admin = PropertyItem("com.orbelta.system.administratorprivilegs", "false", kMediumCodePage);
     const size_t at = properties.rfind(admin);
     if (at != std::string::npos)
         properties.replace(at, admin.size(),
                            PropertyItem("com.orbelta.system.administratorprivilegs",
-                                        "<true or false>"));
+                                        "<true or false>", kMediumCodePage));
 
     const std::string parameters = ProgramParametersForm(s.m_strProgramParameters);
     const std::string launcher =
         s.m_bUseInstalledJVM
             ? std::string("<installed Java>\\bin\\") + (s.m_bDebug || s.m_bDebugLog ? "java.exe" : "javaw.exe")
             : !m_launcher.empty() ? m_launcher
-                                  : ResolvePath(kBase, s.m_strJVMPath) +
+                                  : ResolvePath(kBase, s.m_strJVMPath, kMediumCodePage) +
                                         (s.m_bDebug || s.m_bDebugLog ? "\\bin\\java.exe"
                                                                      : "\\bin\\javaw.exe");
     return ProcessCommandLine(
-        launcher, jarForm ? JarFormParameters(properties, jarPath, parameters)
+        launcher, jarForm ? JarFormParameters(properties, jarPath, parameters, kMediumCodePage)
                           : ClassFormParameters(s.m_strClassPath, properties, s.m_strMainClass,
-                                                parameters));
+                                                parameters, kMediumCodePage));
 }
 
 }  // namespace check

@@ -1,6 +1,7 @@
 #include "config/IniFile.h"
 
 #include "config/AnsiPath.h"
+#include "config/AnsiText.h"
 #include "config/RegistryKey.h"
 #include "config/UserHives.h"
 #include "framework/DelayLoad.h"
@@ -122,17 +123,14 @@ public:
         }
     }
 
-    void WarnDuplicate(const std::string& text) override
-    {
-        MessageBoxA(nullptr, text.c_str(), "Warning: Duplicate Entry", MB_OK | MB_ICONEXCLAMATION);
-    }
+    void WarnDuplicate(const std::string& text) override { WarnDuplicateEntry(text); }
 };
 
 CWinIniHost g_winIniHost;
 
 std::string FolderOf(const std::string& path)
 {
-    std::string::size_type cut = path.find_last_of("\\/:");
+    std::string::size_type cut = FindLastCharacterOf(path, "\\/:", GetACP());
     if (cut == std::string::npos)
         return ".";
     if (path[cut] == ':')
@@ -148,67 +146,119 @@ CIniFile::CIniFile(const std::string& fileName) : CIniModel(fileName, g_winIniHo
 
 bool CIniFile::Read()
 {
-    if (GetFileAttributesA(m_strFileName.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return false;
-    CHandle file(CreateFileA(m_strFileName.c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid())
-        return false;
-    // Reading ends at the end or at a read error; what was read counts.
     std::string bytes;
-    char chunk[65536];
-    DWORD got = 0;
-    while (ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
-        bytes.append(chunk, got);
+    if (!ReadFileBytes(m_strFileName, bytes))
+        return false;
     ReadText(bytes);
     return true;
 }
 
 bool CIniFile::Write()
 {
+    return ReplaceFileBytes(m_strFileName, WriteText());
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    CHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid())
+        return false;
+    char chunk[65536];
+    DWORD got = 0;
+    while (ReadFile(file.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
+        bytes.append(chunk, got);
+    return true;
+}
+
+namespace {
+
+// A name for a new file in the folder, not taken yet; "" when none is given.
+std::string FreeNameBeside(const std::string& path)
+{
+    char name[MAX_PATH + 16];
+    if (!GetTempFileNameA(FolderOf(path).c_str(), "ini", 0, name))
+        return std::string();
+    return name;
+}
+
+// Windows 95, 98 and ME: no move replaces a file. The old file steps aside
+// under a free name, the new one takes its place, and the old one is deleted
+// only then; it comes back when the new one cannot move. When even that
+// fails, both stay where they are (false, *keepTemp set): neither content is
+// thrown away.
+bool ReplaceWithoutReplacingMove(const std::string& temp, const std::string& path,
+                                 const FileMoveCalls& moves, bool* keepTemp)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return moves.moveFile(temp.c_str(), path.c_str()) != FALSE;
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    const std::string aside = FreeNameBeside(path);
+    if (aside.empty() || !DeleteFileA(aside.c_str()))
+        return false;
+    if (!moves.moveFile(path.c_str(), aside.c_str()))
+        return false;
+    if (moves.moveFile(temp.c_str(), path.c_str())) {
+        DeleteFileA(aside.c_str());
+        return true;
+    }
+    *keepTemp = !moves.moveFile(aside.c_str(), path.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool ReplaceFileBytes(const std::string& path, const std::string& bytes,
+                      const FileMoveCalls* moves)
+{
+    static const FileMoveCalls systemMoves = {MoveFileExA, MoveFileA};
+    if (!moves)
+        moves = &systemMoves;
     // A file that cannot be opened for writing is left alone, as a write in
     // place would leave it (a replacing move could go over a read-only file).
-    if (GetFileAttributesA(m_strFileName.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        CHandle existing(CreateFileA(m_strFileName.c_str(), GENERIC_WRITE,
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        CHandle existing(CreateFileA(path.c_str(), GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!existing.IsValid())
             return false;
     }
-    const std::string text = WriteText();
-    char temp[MAX_PATH + 16];
-    if (!GetTempFileNameA(FolderOf(m_strFileName).c_str(), "ini", 0, temp))
+    const std::string temp = FreeNameBeside(path);
+    if (temp.empty())
         return false;
     bool written = false;
     {
-        CHandle file(CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        CHandle file(CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.IsValid()) {
             DWORD put = 0;
-            written = WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &put,
+            written = WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &put,
                                 nullptr) &&
-                      put == text.size() && FlushFileBuffers(file.Get());
+                      put == bytes.size() && FlushFileBuffers(file.Get());
         }
     }
+    bool keepTemp = false;
     if (written) {
-        if (MoveFileExA(temp, m_strFileName.c_str(),
-                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (moves->moveFileEx(temp.c_str(), path.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
-        if (GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) {
-            // Windows 95, 98 and ME have no replacing move: the complete new
-            // file exists before the old one goes.
-            DWORD attributes = GetFileAttributesA(m_strFileName.c_str());
-            bool writable = attributes == INVALID_FILE_ATTRIBUTES ||
-                            !(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY));
-            if (writable && (attributes == INVALID_FILE_ATTRIBUTES ||
-                             DeleteFileA(m_strFileName.c_str())) &&
-                MoveFileA(temp, m_strFileName.c_str()))
-                return true;
-        }
+        if (GetLastError() == ERROR_CALL_NOT_IMPLEMENTED &&
+            ReplaceWithoutReplacingMove(temp, path, *moves, &keepTemp))
+            return true;
     }
-    DeleteFileA(temp);
+    if (!keepTemp)
+        DeleteFileA(temp.c_str());
     return false;
+}
+
+void WarnDuplicateEntry(const std::string& text)
+{
+    MessageBoxA(nullptr, text.c_str(), "Warning: Duplicate Entry", MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::string CIniFile::GetRegistryValue(const std::string& keyPath, const std::string& valueName)

@@ -1,7 +1,6 @@
 #include "config/IniSchema.h"
 
 #include "config/IniModel.h"
-#include "java/JreJwsRules.h"
 
 namespace {
 
@@ -74,8 +73,7 @@ constexpr IniKey kKeys[] = {
 
     Text("SilentJRESetup", "jreSetupExe", &S::m_strJreSetupExe),
     Text("SilentJRESetup", "wsSetupExe", &S::m_strWsSetupExe),
-    KeptText("SilentJRESetup", "WebStartPlayerURL", &S::m_strWebStartPlayerURL,
-             kDefaultWebStartPlayerURL),
+    KeptText("SilentJRESetup", "WebStartPlayerURL", &S::m_strWebStartPlayerURL, ""),
 };
 
 constexpr IniList kLists[] = {

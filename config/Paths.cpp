@@ -1,21 +1,26 @@
 #include "config/Paths.h"
 
+#include "config/AnsiText.h"
+
 namespace {
 
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to)
+// Every from (single-byte characters) that begins at a character.
+void ReplaceAll(std::string& s, const std::string& from, const std::string& to,
+                unsigned codePage)
 {
     std::string out;
     out.reserve(s.size());
     size_t pos = 0;
-    for (;;) {
-        size_t hit = s.find(from, pos);
-        if (hit == std::string::npos)
-            break;
-        out.append(s, pos, hit - pos);
-        out += to;
-        pos = hit + from.size();
+    while (pos < s.size()) {
+        if (s.compare(pos, from.size(), from) == 0) {
+            out += to;
+            pos += from.size();
+        } else {
+            const size_t next = NextCharacter(s, pos, codePage);
+            out.append(s, pos, next - pos);
+            pos = next;
+        }
     }
-    out.append(s, pos, std::string::npos);
     s.swap(out);
 }
 
@@ -25,25 +30,26 @@ bool IsUnc(const std::string& s)
 }
 
 // "\\server\share" of a network path.
-std::string UncRoot(const std::string& base)
+std::string UncRoot(const std::string& base, unsigned codePage)
 {
-    size_t server = base.find('\\', 2);
+    size_t server = FindCharacterOf(base, "\\", codePage, 2);
     if (server == std::string::npos)
         return base;
-    size_t share = base.find('\\', server + 1);
+    size_t share = FindCharacterOf(base, "\\", codePage, server + 1);
     return share == std::string::npos ? base : base.substr(0, share);
 }
 
 }  // namespace
 
-std::string ResolvePath(std::string base, std::string path)
+std::string ResolvePath(std::string base, std::string path, unsigned codePage)
 {
+    // "/", "." and ":" are never the second byte of a character; "\" can be.
     std::string::size_type slash = path.find('/');
     if (slash != std::string::npos && slash != 0)
-        ReplaceAll(path, "/", "\\");
+        ReplaceAll(path, "/", "\\", codePage);
     if (base.empty() || path.empty())
         return path;
-    if (base.back() != '\\')
+    if (!EndsWithCharacter(base, '\\', codePage))
         base += '\\';
     if (path.size() >= 2 && path[1] == ':')
         return path;
@@ -53,12 +59,12 @@ std::string ResolvePath(std::string base, std::string path)
 
     const bool uncBase = IsUnc(base);
     if (path[0] == '\\') {
-        path = (uncBase ? UncRoot(base) : base.substr(0, 2)) + path;
+        path = (uncBase ? UncRoot(base, codePage) : base.substr(0, 2)) + path;
     } else if (path.compare(0, 3, "..\\") == 0) {
         std::string dir = base.substr(0, base.size() - 1);
         while (path.compare(0, 3, "..\\") == 0) {
             path.erase(0, 3);
-            std::string::size_type cut = dir.rfind('\\');
+            std::string::size_type cut = FindLastCharacterOf(dir, "\\", codePage);
             dir = cut == std::string::npos ? std::string() : dir.substr(0, cut);
         }
         path = dir + "\\" + path;
@@ -72,7 +78,7 @@ std::string ResolvePath(std::string base, std::string path)
         lead = "\\";
         path.erase(0, 1);
     }
-    ReplaceAll(path, "\\.\\", "\\");
-    ReplaceAll(path, "\\\\", "\\");
+    ReplaceAll(path, "\\.\\", "\\", codePage);
+    ReplaceAll(path, "\\\\", "\\", codePage);
     return lead + path;
 }

@@ -6,7 +6,8 @@
 
 // The path made absolute against base (Windows form: drive, colon,
 // backslashes). Only leading "..\" parts are resolved. Looks at no file.
-std::string ResolvePath(std::string base, std::string path);
+// Both texts are in the ANSI code page given (config/AnsiText.h).
+std::string ResolvePath(std::string base, std::string path, unsigned codePage);
 
 // Creates the folder and every missing parent. False for a path shorter than
 // four characters or when a parent could not be made; a folder that exists

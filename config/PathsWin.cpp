@@ -1,5 +1,7 @@
 #include "config/Paths.h"
 
+#include "config/AnsiText.h"
+
 #include <windows.h>
 
 #include <cctype>
@@ -12,15 +14,17 @@ bool CreateDirectoryPath(const std::string& path)
     for (char& c : drive)
         c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     std::string rest = path.substr(3);
-    if (!rest.empty() && rest.back() == '.')
+    const unsigned codePage = GetACP();
+    if (EndsWithCharacter(rest, '.', codePage))
         rest.pop_back();
-    if (rest.empty() || rest.back() != '\\')
+    if (!EndsWithCharacter(rest, '\\', codePage))
         rest += '\\';
 
     // Every folder by its absolute path: the process's current drive and
     // directory are never touched.
-    for (std::string::size_type slash = rest.find('\\', 1); slash != std::string::npos;
-         slash = rest.find('\\', slash + 1)) {
+    for (std::string::size_type slash = FindCharacterOf(rest, "\\", codePage,
+                                                         NextCharacter(rest, 0, codePage));
+         slash != std::string::npos; slash = FindCharacterOf(rest, "\\", codePage, slash + 1)) {
         std::string folder = drive + rest.substr(0, slash);
         if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() == ERROR_PATH_NOT_FOUND)
             return false;

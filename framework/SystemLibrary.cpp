@@ -1,5 +1,7 @@
 #include "framework/SystemLibrary.h"
 
+#include "config/AnsiText.h"
+
 #include <vector>
 
 std::string SystemDirectory()
@@ -11,7 +13,7 @@ std::string SystemDirectory()
     if (n == 0)
         return std::string();
     std::string dir(buf.data(), n);
-    if (dir.back() != '\\')
+    if (!EndsWithCharacter(dir, '\\', GetACP()))
         dir += '\\';
     return dir;
 }

@@ -8,7 +8,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
     if (!app)
         return 1;
     app->m_hInstance = hInstance;
-    app->m_strExeName = ExeBaseName(GetModulePath(nullptr));
+    app->m_strExeName = ExeBaseName(GetModulePath(nullptr), GetACP());
     if (!app->InitInstance())
         return app->ExitInstance();
     return app->Run();

@@ -1,5 +1,6 @@
 #include "java/JavaRules.h"
 
+#include "config/AnsiText.h"
 #include "process/CommandQuote.h"
 
 #include <climits>
@@ -97,9 +98,9 @@ std::string VendorKeyFor(const std::string& vendor, const std::string& type)
     return std::string();
 }
 
-std::string LastPathComponent(const std::string& path)
+std::string LastPathComponent(const std::string& path, unsigned codePage)
 {
-    std::string::size_type slash = path.rfind('\\');
+    std::string::size_type slash = FindLastCharacterOf(path, "\\", codePage);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -159,14 +160,14 @@ std::string JvmNotFoundText(int detected, int major, int minor, int build, bool 
            ".\nFor proper setup execution, version " + required + " " + suffix + "is required";
 }
 
-std::string QuotedPropertyValue(const std::string& value)
+std::string QuotedPropertyValue(const std::string& value, unsigned codePage)
 {
-    return QuoteAlways(value);
+    return QuoteAlways(value, codePage);
 }
 
-std::string PropertyItem(const std::string& name, const std::string& value)
+std::string PropertyItem(const std::string& name, const std::string& value, unsigned codePage)
 {
-    return " -D" + name + "=" + QuotedPropertyValue(value);
+    return " -D" + name + "=" + QuotedPropertyValue(value, codePage);
 }
 
 std::string DriveLetters(const std::vector<DriveFacts>& drives)
@@ -187,75 +188,78 @@ std::string DriveLetters(const std::vector<DriveFacts>& drives)
 std::string BuildSystemProperties(const SystemFacts& f)
 {
     const std::string prefix = "com.orbelta.";
+    const auto item = [&f](const std::string& name, const std::string& value) {
+        return PropertyItem(name, value, f.codePage);
+    };
     std::string text = f.jvmOptions;
-    text += PropertyItem(prefix + "install.jvmlocation", f.jvmLocation);
-    text += PropertyItem(prefix + "system.processor.type", f.processorVendor);
-    text += PropertyItem(prefix + "system.processor.speed", Decimal(f.speedMHz));
-    text += PropertyItem(prefix + "system.memory", Decimal(f.memoryMB));
+    text += item(prefix + "install.jvmlocation", f.jvmLocation);
+    text += item(prefix + "system.processor.type", f.processorVendor);
+    text += item(prefix + "system.processor.speed", Decimal(f.speedMHz));
+    text += item(prefix + "system.memory", Decimal(f.memoryMB));
     // The installer has always been told of one processor.
-    text += PropertyItem(prefix + "system.processor.count", "1");
-    text += PropertyItem(prefix + "system.os", f.osName);
+    text += item(prefix + "system.processor.count", "1");
+    text += item(prefix + "system.os", f.osName);
     if (f.osDetails) {
-        text += PropertyItem(prefix + "system.os.version", f.osVersion);
-        text += PropertyItem(prefix + "system.os.producttype", f.osProductType);
-        text += PropertyItem(prefix + "system.os.architecture", f.osArchitecture);
+        text += item(prefix + "system.os.version", f.osVersion);
+        text += item(prefix + "system.os.producttype", f.osProductType);
+        text += item(prefix + "system.os.architecture", f.osArchitecture);
     }
     if (f.quiet)
-        text += PropertyItem(prefix + "mirel.installer.silent", "true");
+        text += item(prefix + "mirel.installer.silent", "true");
     if (f.debugJex)
-        text += PropertyItem("debug", "true");
+        text += item("debug", "true");
     if (f.debugLog)
-        text += PropertyItem(prefix + "mirel.installer.debuglog", "true");
+        text += item(prefix + "mirel.installer.debuglog", "true");
 
     for (const std::string& entry : f.jvmProperties) {
         std::string::size_type eq = entry.find('=');
         if (eq == std::string::npos)
-            text += " -D" + QuotedPropertyValue(entry);
+            text += " -D" + QuotedPropertyValue(entry, f.codePage);
         else
-            text += PropertyItem(entry.substr(0, eq), entry.substr(eq + 1));
+            text += item(entry.substr(0, eq), entry.substr(eq + 1));
     }
 
     if (f.installedJvm)
-        text += PropertyItem(prefix + "install.validlocaljvm", "true");
+        text += item(prefix + "install.validlocaljvm", "true");
     const bool noMerge = f.mergeConfigSet && EqualNoCase(f.mergeConfig, "false");
-    text += PropertyItem(prefix + "install.mergeconfig", noMerge ? "false" : "true");
+    text += item(prefix + "install.mergeconfig", noMerge ? "false" : "true");
 
     for (const DriveFacts& drive : f.drives) {
         const char letter = drive.root.empty() ? '\0' : AsciiLower(drive.root[0]);
         if (letter < 'c' || letter > 'z')
             continue;
         const std::string name = prefix + "system.drives." + letter;
-        text += PropertyItem(name + ".free", Decimal(drive.freeBytes / 1048576));
-        text += PropertyItem(name + ".size", Decimal(drive.totalBytes / 1048576));
-        text += PropertyItem(name + ".name", drive.label);
-        text += PropertyItem(name + ".type", drive.kindWord);
-        text += PropertyItem(name + ".status", drive.ready ? "ready" : "error");
+        text += item(name + ".free", Decimal(drive.freeBytes / 1048576));
+        text += item(name + ".size", Decimal(drive.totalBytes / 1048576));
+        text += item(name + ".name", drive.label);
+        text += item(name + ".type", drive.kindWord);
+        text += item(name + ".status", drive.ready ? "ready" : "error");
     }
-    text += PropertyItem(prefix + "system.drives", DriveLetters(f.drives));
+    text += item(prefix + "system.drives", DriveLetters(f.drives));
 
     if (!f.name.empty())
-        text += PropertyItem(prefix + "application.name", f.name);
+        text += item(prefix + "application.name", f.name);
     if (!f.description.empty())
-        text += PropertyItem(prefix + "application.description", f.description);
+        text += item(prefix + "application.description", f.description);
     if (!f.version.empty())
-        text += PropertyItem(prefix + "application.version", f.version);
+        text += item(prefix + "application.version", f.version);
 
-    text += PropertyItem(prefix + "system.screen.x", Decimal(f.screenWidth));
-    text += PropertyItem(prefix + "system.screen.y", Decimal(f.screenHeight));
-    text += PropertyItem(prefix + "system.screen.bpp", Decimal(f.colorDepth));
-    text += PropertyItem(prefix + "native.setup.path", f.exeFile);
-    text += PropertyItem(prefix + "install.jvmdestination", f.destination);
+    text += item(prefix + "system.screen.x", Decimal(f.screenWidth));
+    text += item(prefix + "system.screen.y", Decimal(f.screenHeight));
+    text += item(prefix + "system.screen.bpp", Decimal(f.colorDepth));
+    text += item(prefix + "native.setup.path", f.exeFile);
+    text += item(prefix + "install.jvmdestination", f.destination);
     // The installer reads the property under this spelling.
-    text += PropertyItem(prefix + "system.administratorprivilegs",
-                         f.administrator ? "true" : "false");
+    text += item(prefix + "system.administratorprivilegs", f.administrator ? "true" : "false");
     return text;
 }
 
-std::string ReplaceNoBreakSpaces(std::string text)
+std::string ReplaceNoBreakSpaces(std::string text, unsigned codePage)
 {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) == 0xA0)
-            c = ' ';
+    for (size_t pos = 0; pos < text.size(); pos = NextCharacter(text, pos, codePage))
+        if (static_cast<unsigned char>(text[pos]) == 0xA0 &&
+            NextCharacter(text, pos, codePage) == pos + 1)
+            text[pos] = ' ';
     return text;
 }
 
@@ -265,7 +269,7 @@ std::string ProgramParametersForm(const std::string& programParameters)
     return trimmed.empty() ? trimmed : " " + trimmed;
 }
 
-std::string QuotePathIfBlank(const std::string& path)
+std::string QuotePathIfBlank(const std::string& path, unsigned codePage)
 {
     // An empty value is still an argument: without the quotes the launcher
     // would take the next option for it.
@@ -273,25 +277,27 @@ std::string QuotePathIfBlank(const std::string& path)
         return "\"\"";
     if (path.find_first_of(" \t") == std::string::npos || path.find('"') != std::string::npos)
         return path;
-    return QuotedPropertyValue(path);
+    return QuotedPropertyValue(path, codePage);
 }
 
 std::string JarFormParameters(const std::string& properties, const std::string& jar,
-                              const std::string& parameters)
+                              const std::string& parameters, unsigned codePage)
 {
-    return " " + properties + " -jar " + QuotePathIfBlank(jar) + parameters;
+    return " " + properties + " -jar " + QuotePathIfBlank(jar, codePage) + parameters;
 }
 
 std::string ClassFormParameters(const std::string& classPath, const std::string& properties,
-                                const std::string& mainClass, const std::string& parameters)
+                                const std::string& mainClass, const std::string& parameters,
+                                unsigned codePage)
 {
-    return " -classpath " + QuotePathIfBlank(classPath) + " " + properties + " " + mainClass +
-           parameters;
+    return " -classpath " + QuotePathIfBlank(classPath, codePage) + " " + properties + " " +
+           mainClass + parameters;
 }
 
-void SplitWildcardPath(const std::string& path, std::string& directory, std::string& pattern)
+void SplitWildcardPath(const std::string& path, std::string& directory, std::string& pattern,
+                       unsigned codePage)
 {
-    std::string::size_type slash = path.rfind('\\');
+    std::string::size_type slash = FindLastCharacterOf(path, "\\", codePage);
     if (slash == std::string::npos) {
         directory.clear();
         pattern = path;
@@ -301,10 +307,11 @@ void SplitWildcardPath(const std::string& path, std::string& directory, std::str
     }
 }
 
-std::string MatchingFileSearch(const std::string& directory, const std::string& pattern)
+std::string MatchingFileSearch(const std::string& directory, const std::string& pattern,
+                               unsigned codePage)
 {
     std::string search = Trim(directory);
-    if (!search.empty() && search.back() != '\\')
+    if (!search.empty() && !EndsWithCharacter(search, '\\', codePage))
         search += '\\';
     return search + pattern;
 }

@@ -29,7 +29,8 @@ std::string CandidateIdentifier(const std::string& vendor, const std::string& ty
 std::string VendorKeyFor(const std::string& vendor, const std::string& type);
 
 // The text after the last backslash (the whole text when there is none).
-std::string LastPathComponent(const std::string& path);
+// Paths here and below are in the ANSI code page given (config/AnsiText.h).
+std::string LastPathComponent(const std::string& path, unsigned codePage);
 
 // Which candidate a launcher lookup answers with: the first identifier equal
 // (without case) to the match text, else the SUN candidate with the highest
@@ -104,15 +105,16 @@ struct SystemFacts {
     std::string exeFile;
     std::string destination;
     bool administrator = false;
+    unsigned codePage = 1252;  // of every text here (config/AnsiText.h)
 };
 
 // A value in double quotes such that the Java launcher's argument splitting
 // gives back exactly the value: embedded quotes escaped, backslashes before a
 // quote (and before the closing quote) doubled. Other text is kept as is.
-std::string QuotedPropertyValue(const std::string& value);
+std::string QuotedPropertyValue(const std::string& value, unsigned codePage);
 
 // " -D" + name + "=" + the quoted value.
-std::string PropertyItem(const std::string& name, const std::string& value);
+std::string PropertyItem(const std::string& name, const std::string& value, unsigned codePage);
 
 // The drive letters c to z of the list, lower case, joined by "|".
 std::string DriveLetters(const std::vector<DriveFacts>& drives);
@@ -120,8 +122,9 @@ std::string DriveLetters(const std::vector<DriveFacts>& drives);
 // JVMOptions followed by every property item, in the installer's order.
 std::string BuildSystemProperties(const SystemFacts& facts);
 
-// Every no-break space (0xA0) replaced by a blank.
-std::string ReplaceNoBreakSpaces(std::string text);
+// Every no-break space (the character 0xA0, not a second byte) replaced by a
+// blank.
+std::string ReplaceNoBreakSpaces(std::string text, unsigned codePage);
 
 // --- Command line ---------------------------------------------------------------
 
@@ -131,19 +134,22 @@ std::string ProgramParametersForm(const std::string& programParameters);
 
 // A path put in double quotes when it holds a blank or tab (and carries no
 // quotes of its own); otherwise unchanged. An empty path becomes "".
-std::string QuotePathIfBlank(const std::string& path);
+std::string QuotePathIfBlank(const std::string& path, unsigned codePage);
 
 // " " + properties + " -jar " + jar + parameters.
 std::string JarFormParameters(const std::string& properties, const std::string& jar,
-                              const std::string& parameters);
+                              const std::string& parameters, unsigned codePage);
 // " -classpath " + class path + " " + properties + " " + main class + parameters.
 std::string ClassFormParameters(const std::string& classPath, const std::string& properties,
-                                const std::string& mainClass, const std::string& parameters);
+                                const std::string& mainClass, const std::string& parameters,
+                                unsigned codePage);
 
 // The directory and pattern of a jar wildcard: the text before and after the
 // last backslash.
-void SplitWildcardPath(const std::string& path, std::string& directory, std::string& pattern);
+void SplitWildcardPath(const std::string& path, std::string& directory, std::string& pattern,
+                       unsigned codePage);
 
 // The search text of FindFirstMatchingFile: the directory trimmed, a
 // backslash added when missing, then the pattern.
-std::string MatchingFileSearch(const std::string& directory, const std::string& pattern);
+std::string MatchingFileSearch(const std::string& directory, const std::string& pattern,
+                               unsigned codePage);

@@ -38,7 +38,8 @@ std::string FindFirstMatchingFile(const std::string& directory, const std::strin
 {
     CQuietErrorMode quiet;
     WIN32_FIND_DATAA data;
-    CFindHandle search(FindFirstFileA(MatchingFileSearch(directory, pattern).c_str(), &data));
+    const std::string text = MatchingFileSearch(directory, pattern, GetACP());
+    CFindHandle search(FindFirstFileA(text.c_str(), &data));
     if (!search.IsValid())
         return std::string();
     do {
@@ -81,10 +82,10 @@ void CSetupApp::ShowJvmNotFound()
 bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
 {
     // The setup jar: a wildcard takes the first file the search returns.
-    m_strInstallerJar = ResolvePath(m_strCurrentDir, m_strInstallerJar);
+    m_strInstallerJar = ResolvePath(m_strCurrentDir, m_strInstallerJar, GetACP());
     if (m_strInstallerJar.find('*') != std::string::npos) {
         std::string directory, pattern;
-        SplitWildcardPath(m_strInstallerJar, directory, pattern);
+        SplitWildcardPath(m_strInstallerJar, directory, pattern, GetACP());
         m_strInstallerJar = FindFirstMatchingFile(directory, pattern);
     }
     m_strInstallerJar = GetShortPath(m_strInstallerJar);
@@ -92,7 +93,7 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
 
     // The delivered home; a missing one may be unpacked by the medium's
     // self-extracting runtime.
-    m_strJVMPath = ResolvePath(m_strCurrentDir, m_strJVMPath);
+    m_strJVMPath = ResolvePath(m_strCurrentDir, m_strJVMPath, GetACP());
     DebugBox("Setup JVM Location", m_strJVMPath);
     if (!IsFolder(m_strJVMPath)) {
         DebugBox("msg", "not valid jre dir!");
@@ -191,6 +192,7 @@ std::string CSetupApp::BuildSystemProperties(CSystemInfo& system, bool installed
     facts.name = m_strName;
     facts.description = m_strDescription;
     facts.version = m_strVersion;
+    facts.codePage = GetACP();
     facts.screenWidth = screenWidth;
     facts.screenHeight = screenHeight;
     facts.colorDepth = colorDepth;
@@ -216,7 +218,7 @@ void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool insta
     std::string properties =
         BuildSystemProperties(system, installedJvm, screenWidth, screenHeight, colorDepth);
     DebugBox("System Properties passed to the JVM", properties);
-    properties = ReplaceNoBreakSpaces(properties);
+    properties = ReplaceNoBreakSpaces(properties, GetACP());
 
     // Stopped by the sequence once the installer has been started (or has
     // ended, when it is awaited).
@@ -227,13 +229,14 @@ void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool insta
     if (FileFound(m_strInstallerJar)) {
         DebugBox("JVM START", "Starting JVM with valid jar file: " + m_strInstallerJar);
         StartCommand(javaExecutable,
-                     JarFormParameters(properties, m_strInstallerJar, m_strProgramParameters),
+                     JarFormParameters(properties, m_strInstallerJar, m_strProgramParameters,
+                                       GetACP()),
                      wait, false);
     } else {
         DebugBox("JVM START", "Starting JVM with class: " + m_strMainClass);
         StartCommand(javaExecutable,
                      ClassFormParameters(m_strClassPath, properties, m_strMainClass,
-                                         m_strProgramParameters),
+                                         m_strProgramParameters, GetACP()),
                      wait, false);
     }
 }

@@ -76,18 +76,63 @@ void CloseProgressDialog(HWND hwnd)
     }
 }
 
-void ReplaceInFile(const std::string& path, const std::vector<PropertyList>& groups)
+// Rewrites a Java properties file with our settings; one that cannot be read
+// is left alone and none is made.
+void ReplaceInFile(const std::string& path, const PropertyList& settings)
 {
-    CIniFile file(path);
-    file.SetHeaderForEmptySection(false);
-    // A file that cannot be read is left alone; none is made.
-    if (!file.Read())
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
         return;
-    // Duplicates were reported while reading; the rewrite must not repeat it.
-    file.SetSilentDuplicates(true);
-    for (const PropertyList& group : groups)
-        ReplaceSettings(file, group);
-    file.Write();
+    for (const DuplicateProperty& d : FindDuplicateProperties(ParsePropertiesText(bytes)))
+        WarnDuplicateEntry(DuplicateEntryMessage(path, "", d.key, d.oldValue, d.newValue));
+    ReplaceFileBytes(path, ReplacePropertySettings(bytes, settings));
+}
+
+// Gives a file or folder the owner and protection of DeploymentSecurity; the
+// system's error code when either did not take. A folder made by someone
+// else may not let even an administrator change its owner: taking ownership
+// is then the privilege of administrators, enabled for that one call.
+DWORD ProtectForAdministrators(const std::string& path, bool folder, bool protect)
+{
+    // Looked up: Windows 95 need not have it.
+    typedef BOOL(WINAPI * SetFileSecurityFn)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
+    static const auto setFileSecurity = reinterpret_cast<SetFileSecurityFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("advapi32.dll"), "SetFileSecurityA")));
+    if (!setFileSecurity)
+        return ERROR_PROC_NOT_FOUND;
+    std::vector<unsigned char> security = DeploymentSecurity(folder, protect);
+    if (!setFileSecurity(path.c_str(), OWNER_SECURITY_INFORMATION, security.data())) {
+        const DWORD denied = GetLastError();
+        HANDLE raw = nullptr;
+        if (denied != ERROR_ACCESS_DENIED ||
+            !OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw))
+            return denied;
+        CHandle token(raw);
+        TOKEN_PRIVILEGES take = {};
+        take.PrivilegeCount = 1;
+        take.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+        TOKEN_PRIVILEGES before = {};
+        DWORD size = sizeof before;
+        if (!LookupPrivilegeValueA(nullptr, "SeTakeOwnershipPrivilege", &take.Privileges[0].Luid) ||
+            !AdjustTokenPrivileges(token.Get(), FALSE, &take, sizeof before, &before, &size) ||
+            GetLastError() == ERROR_NOT_ALL_ASSIGNED)
+            return denied;
+        const BOOL owned = setFileSecurity(path.c_str(), OWNER_SECURITY_INFORMATION,
+                                           security.data());
+        const DWORD error = GetLastError();
+        AdjustTokenPrivileges(token.Get(), FALSE, &before, 0, nullptr, nullptr);
+        if (!owned)
+            return error;
+    }
+    return setFileSecurity(path.c_str(), DACL_SECURITY_INFORMATION, security.data())
+               ? ERROR_SUCCESS
+               : GetLastError();
+}
+
+// Also a file whose access list lets nobody read it.
+bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace
@@ -109,7 +154,7 @@ bool CSetupApp::InstallDeliveredJRE()
     WriteWholeFile(script, SilentScriptText(m_arrSilentJRESetupScript));
 
     const std::string commandLine = DeliveredJreCommandLine(m_strCurrentDir, m_strJreSetupExe,
-                                                            m_bQuiet, SystemDirectory());
+                                                            m_bQuiet, SystemDirectory(), GetACP());
     std::vector<char> writable(commandLine.begin(), commandLine.end());
     writable.push_back('\0');
 
@@ -191,23 +236,56 @@ void CSetupApp::ConfigureWebStart()
 
     if (!oldConfigFile.empty())
         ReplaceInFile(oldConfigFile,
-                      {OldConfigSettings(m_strWebStartPlayerURL, cacheFolder, splashFile)});
-    if (!userConfigFile.empty())
-        ReplaceInFile(userConfigFile,
-                      {UserConfigGroup1(m_strWebStartPlayerURL, cacheFolder, splashFile),
-                       UserConfigGroup2(cacheFolder, splashFile)});
+                      OldConfigSettings(m_strWebStartPlayerURL, cacheFolder, splashFile));
+    if (!userConfigFile.empty()) {
+        PropertyList settings = UserConfigGroup1(m_strWebStartPlayerURL, cacheFolder, splashFile);
+        const PropertyList group2 = UserConfigGroup2(cacheFolder, splashFile);
+        settings.insert(settings.end(), group2.begin(), group2.end());
+        ReplaceInFile(userConfigFile, settings);
+    }
 
-    CreateDirectoryPath(baseFolder + "\\Deployment");
-    const std::string machineCopy = baseFolder + "\\Deployment\\deployment.properties";
+    // The batch file runs at every user's log-on, administrators' too. On the
+    // NT family only administrators (and the system) may change it, its
+    // folder and the settings it copies; where that cannot be made so, no
+    // batch is written or registered. Windows 95, 98 and ME have no file
+    // security.
+    const std::string deployment = baseFolder + "\\Deployment";
+    CreateDirectoryPath(deployment);
+    const std::string machineCopy = deployment + "\\deployment.properties";
+    const std::string batchFile = deployment + "\\check.bat";
+    const DWORD version = GetVersion();
+    const bool secured = !(version & 0x80000000);
+    const bool protect = LOBYTE(LOWORD(version)) >= 5;
+    DWORD unprotected = ERROR_SUCCESS;
+    if (secured) {
+        unprotected = ProtectForAdministrators(deployment, true, protect);
+        // Files left there before, by anyone, are ours before we replace them.
+        for (const std::string& file : {machineCopy, batchFile})
+            if (unprotected == ERROR_SUCCESS && Exists(file))
+                unprotected = ProtectForAdministrators(file, false, protect);
+    }
     DeleteFileA(machineCopy.c_str());
-    if (!userConfigFile.empty())
-        CopyFileA(userConfigFile.c_str(), machineCopy.c_str(), FALSE);
+    if (!userConfigFile.empty() && CopyFileA(userConfigFile.c_str(), machineCopy.c_str(), FALSE) &&
+        secured)
+        ProtectForAdministrators(machineCopy, false, protect);
 
-    const std::string batchFile = baseFolder + "\\Deployment\\check.bat";
-    WriteWholeFile(batchFile, CheckBatchText(PathLeaf(appData), baseFolder));
-    StartCommand(batchFile, "", true, false, true);
-    WriteRegistryString("Software\\Microsoft\\Windows\\CurrentVersion\\Run", "MIREL WebStart Check",
-                        batchFile);
+    const std::string leaf = PathLeaf(appData, GetACP());
+    if (!IsUsableInCheckBatch(leaf)) {
+        DebugBox("check.bat not written",
+                 "The application-data folder's name holds a double quote or a line break: " +
+                     leaf);
+    } else if (unprotected != ERROR_SUCCESS) {
+        DebugBox("check.bat not written",
+                 deployment + " cannot be protected against changes by users.\n\n" +
+                     SystemErrorText(unprotected) + "(error " + std::to_string(unprotected) + ")");
+    } else {
+        WriteWholeFile(batchFile, CheckBatchText(leaf, baseFolder));
+        if (secured)
+            ProtectForAdministrators(batchFile, false, protect);
+        StartCommand(batchFile, "", true, false, true);
+        WriteRegistryString("Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                            "MIREL WebStart Check", batchFile);
+    }
 
     CRegistryKey run;
     if (run.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",

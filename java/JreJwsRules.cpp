@@ -1,6 +1,6 @@
 #include "java/JreJwsRules.h"
 
-#include "config/IniModel.h"
+#include "config/AnsiText.h"
 #include "process/CommandQuote.h"
 
 #include <cctype>
@@ -38,18 +38,18 @@ bool IsInstallerPackage(const std::string& jreSetupExe)
 }
 
 std::string DeliveredJreCommandLine(const std::string& setupDir, const std::string& jreSetupExe,
-                                    bool quiet, const std::string& systemDir)
+                                    bool quiet, const std::string& systemDir, unsigned codePage)
 {
     const std::string level = InstallerLevel(quiet);
     if (IsInstallerPackage(jreSetupExe)) {
         // A bare name would be looked for in the setup's folder first.
         if (systemDir.empty())
             return std::string();
-        return QuoteArgument(systemDir + "msiexec.exe") + " /i " + QuoteArgument(jreSetupExe) +
-               " /" + level;
+        return QuoteArgument(systemDir + "msiexec.exe", codePage) + " /i " +
+               QuoteArgument(jreSetupExe, codePage) + " /" + level;
     }
     // The quoted part after /v is handed on to the embedded package as it is.
-    return QuoteArgument(setupDir + jreSetupExe) + " /s /v\"/" + level +
+    return QuoteArgument(setupDir + jreSetupExe, codePage) + " /s /v\"/" + level +
            " ADDLOCAL=ALL IEXPLORER=1 NETSCAPE6=1 MOZILLA=1 REBOOT=Suppress JAVAUPDATE=0\"";
 }
 
@@ -86,9 +86,9 @@ std::string WebStartBaseFolder(const std::string& appDataFolder, const std::stri
     return "C:\\JavaWebStart";
 }
 
-std::string PathLeaf(const std::string& path)
+std::string PathLeaf(const std::string& path, unsigned codePage)
 {
-    std::string::size_type slash = path.rfind('\\');
+    std::string::size_type slash = FindLastCharacterOf(path, "\\", codePage);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -119,32 +119,82 @@ std::string CheckBatchText(const std::string& appDataLeaf, const std::string& ba
            "cls\r\n";
 }
 
+bool IsUsableInCheckBatch(const std::string& appDataLeaf)
+{
+    return appDataLeaf.find_first_of("\"\r\n") == std::string::npos;
+}
+
+std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect)
+{
+    // A self-relative descriptor, little-endian: header, owner, access list.
+    // Full control is FILE_ALL_ACCESS (0x1F01FF), read and run
+    // FILE_GENERIC_READ | FILE_GENERIC_EXECUTE (0x1200A9).
+    static const unsigned char kDescriptor[] = {
+        1, 0, 0x04, 0x80,  // revision; SE_DACL_PRESENT | SE_SELF_RELATIVE
+        20, 0, 0, 0,       // owner at 20
+        0, 0, 0, 0,        // no group
+        0, 0, 0, 0,        // no system list
+        36, 0, 0, 0,       // access list at 36
+        1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 32, 2, 0, 0,  // S-1-5-32-544 Administrators
+        2, 0, 76, 0, 3, 0, 0, 0,                           // ACL_REVISION, 76 bytes, 3 entries
+        0, 0, 24, 0, 0xFF, 0x01, 0x1F, 0,                  // allowed, full control:
+        1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 32, 2, 0, 0,  // Administrators
+        0, 0, 20, 0, 0xFF, 0x01, 0x1F, 0,                  // allowed, full control:
+        1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0,               // S-1-5-18 SYSTEM
+        0, 0, 24, 0, 0xA9, 0, 0x12, 0,                     // allowed, read and run:
+        1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 33, 2, 0, 0,  // S-1-5-32-545 Users
+    };
+    std::vector<unsigned char> descriptor(kDescriptor, kDescriptor + sizeof kDescriptor);
+    if (protect)
+        descriptor[3] |= 0x10;  // SE_DACL_PROTECTED
+    if (folder)
+        for (size_t flags : {45, 69, 89})
+            descriptor[flags] = 3;  // OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE
+    return descriptor;
+}
+
+namespace {
+
+// Without a player address the two player keys (third and fourth) are not ours.
+PropertyList WithoutPlayerUnlessGiven(PropertyList settings, const std::string& playerURL)
+{
+    if (playerURL.empty())
+        settings.erase(settings.begin() + 2, settings.begin() + 4);
+    return settings;
+}
+
+}  // namespace
+
 PropertyList OldConfigSettings(const std::string& playerURL, const std::string& cacheFolder,
                                const std::string& splashFile)
 {
-    return {
-        {"javaws.whenInstall", "0"},
-        {"javaws.whatInstall", "0"},
-        {"javaws.player.remoteURL", EscapePropertyValue(playerURL)},
-        {"javaws.player.manager", "1"},
-        {"javaws.cfg.proxy.setting", "NONE"},
-        {"javaws.cfg.cache.dir", EscapePropertyValue(cacheFolder)},
-        {"javaws.cfg.splash.cache", EscapePropertyValue(splashFile)},
-    };
+    return WithoutPlayerUnlessGiven(
+        {
+            {"javaws.whenInstall", "0"},
+            {"javaws.whatInstall", "0"},
+            {"javaws.player.remoteURL", EscapePropertyValue(playerURL)},
+            {"javaws.player.manager", "1"},
+            {"javaws.cfg.proxy.setting", "NONE"},
+            {"javaws.cfg.cache.dir", EscapePropertyValue(cacheFolder)},
+            {"javaws.cfg.splash.cache", EscapePropertyValue(splashFile)},
+        },
+        playerURL);
 }
 
 PropertyList UserConfigGroup1(const std::string& playerURL, const std::string& cacheFolder,
                               const std::string& splashFile)
 {
-    return {
-        {"deployment.javaws.whenInstall", "0"},
-        {"deployment.javaws.whatInstall", "0"},
-        {"deployment.javaws.player.remoteURL", EscapePropertyValue(playerURL)},
-        {"deployment.javaws.player.manager", "1"},
-        {"deployment.javaws.proxy.setting", "NONE"},
-        {"deployment.javaws.cache.dir", EscapePropertyValue(cacheFolder)},
-        {"deployment.javaws.splash.cache", EscapePropertyValue(splashFile)},
-    };
+    return WithoutPlayerUnlessGiven(
+        {
+            {"deployment.javaws.whenInstall", "0"},
+            {"deployment.javaws.whatInstall", "0"},
+            {"deployment.javaws.player.remoteURL", EscapePropertyValue(playerURL)},
+            {"deployment.javaws.player.manager", "1"},
+            {"deployment.javaws.proxy.setting", "NONE"},
+            {"deployment.javaws.cache.dir", EscapePropertyValue(cacheFolder)},
+            {"deployment.javaws.splash.cache", EscapePropertyValue(splashFile)},
+        },
+        playerURL);
 }
 
 PropertyList UserConfigGroup2(const std::string& cacheFolder, const std::string& splashFile)
@@ -160,12 +210,4 @@ PropertyList UserConfigGroup2(const std::string& cacheFolder, const std::string&
         {"deployment.javaws.splash.index", EscapePropertyValue(splashFile)},
         {"deployment.proxy.type", "0"},
     };
-}
-
-void ReplaceSettings(CIniModel& model, const PropertyList& settings)
-{
-    for (const auto& setting : settings)
-        model.DeleteValue("", setting.first);
-    for (const auto& setting : settings)
-        model.SetValue("", setting.first, setting.second, true);
 }

@@ -3,11 +3,10 @@
 // batch file. No Windows calls.
 #pragma once
 
-#include <string>
-#include <utility>
-#include <vector>
+#include "config/PropertiesText.h"
 
-class CIniModel;
+#include <string>
+#include <vector>
 
 // ---- Delivered runtime installer
 
@@ -27,14 +26,12 @@ bool IsInstallerPackage(const std::string& jreSetupExe);
 // of the system directory, by full path (empty when systemDir is, so that
 // nothing starts); anything else is started from the setup's folder with the
 // silent option and the properties for the embedded package. Both folders
-// end in a backslash. Program and package names holding a blank are quoted.
+// end in a backslash. Program and package names holding a blank are quoted
+// (names in the ANSI code page given).
 std::string DeliveredJreCommandLine(const std::string& setupDir, const std::string& jreSetupExe,
-                                    bool quiet, const std::string& systemDir);
+                                    bool quiet, const std::string& systemDir, unsigned codePage);
 
 // ---- Web Start configuration
-
-// The remote address of the application manager when the INI file names none.
-inline constexpr char kDefaultWebStartPlayerURL[] = "http://www.example.com/webstart/";
 
 // A value for a properties file: "\" doubled first, then ":" as "\:".
 std::string EscapePropertyValue(const std::string& value);
@@ -45,24 +42,32 @@ std::string EscapePropertyValue(const std::string& value);
 // network path) the root of systemRoot (the Windows folder) serves.
 std::string WebStartBaseFolder(const std::string& appDataFolder, const std::string& systemRoot);
 
-// The text after the last backslash.
-std::string PathLeaf(const std::string& path);
+// The text after the last backslash (a path in the ANSI code page given).
+std::string PathLeaf(const std::string& path, unsigned codePage);
 
 // The batch file run at every log-on: it copies the machine copy of the
 // settings into the profile of the user who logs on. Lines end in CR LF.
 std::string CheckBatchText(const std::string& appDataLeaf, const std::string& baseFolder);
 
-using PropertyList = std::vector<std::pair<std::string, std::string>>;
+// A folder name that can stand in the batch file: no double quote, CR or LF,
+// which would end the quoted name or the line and let the rest run as a
+// command at every user's log-on.
+bool IsUsableInCheckBatch(const std::string& appDataLeaf);
+
+// The security of the folder that holds the batch file and of its two files
+// (Windows NT family), as a self-relative security descriptor: owned by the
+// Administrators group; full control for Administrators and SYSTEM, read and
+// run for Users; for a folder, inherited by what is made in it. protect keeps
+// the parent folder's entries out (Windows 2000 and later know the flag).
+std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect);
 
 // The settings of "javaws.cfg", in the order they are written. The player
-// address, cache and splash values are given unescaped.
+// address, cache and splash values are given unescaped. Without a player
+// address the two player keys are not ours: they are left as the file has them.
 PropertyList OldConfigSettings(const std::string& playerURL, const std::string& cacheFolder,
                                const std::string& splashFile);
-// The two groups of the user's "deployment.properties", in order.
+// The two groups of the user's "deployment.properties", in order (the player
+// keys as in OldConfigSettings).
 PropertyList UserConfigGroup1(const std::string& playerURL, const std::string& cacheFolder,
                               const std::string& splashFile);
 PropertyList UserConfigGroup2(const std::string& cacheFolder, const std::string& splashFile);
-
-// Removes the keys from the section without name, then sets them in order,
-// so that they stand, newly made, at its end in that order.
-void ReplaceSettings(CIniModel& model, const PropertyList& settings);

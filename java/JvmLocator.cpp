@@ -156,7 +156,7 @@ bool CJvmLocator::WalkRegTree(HKEY root, const std::string& path, int& highest,
 
     const std::string home = ReadRegistryString(path, "JavaHome");
     if (!home.empty()) {
-        const int version = ::VersionFromText(LastPathComponent(home));
+        const int version = ::VersionFromText(LastPathComponent(home, GetACP()));
         if (version > highest) {
             highest = version;
             bestKey = path;

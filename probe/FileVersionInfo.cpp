@@ -1,5 +1,6 @@
 #include "probe/FileVersionInfo.h"
 
+#include "config/AnsiText.h"
 #include "framework/DelayLoad.h"
 #include "framework/SystemLibrary.h"
 #include "framework/WinApp.h"
@@ -12,14 +13,14 @@ namespace {
 // run) in its place. A name with a folder is loaded as given.
 HMODULE LoadNamedLibrary(const std::string& name)
 {
-    if (name.find_first_of("\\/:") != std::string::npos)
+    if (FindCharacterOf(name, "\\/:", GetACP()) != std::string::npos)
         return LoadLibraryA(name.c_str());
     const std::string dir = SystemDirectory();
     if (dir.empty())
         return nullptr;
     std::string path = dir + name;
     // LoadLibrary's own rule: a name without an extension means ".dll".
-    const std::string::size_type slash = path.find_last_of('\\');
+    const std::string::size_type slash = FindLastCharacterOf(path, "\\", GetACP());
     if (path.find('.', slash) == std::string::npos)
         path += ".dll";
     return LoadLibraryA(path.c_str());

@@ -1,5 +1,7 @@
 #include "probe/SystemFacts.h"
 
+#include "config/AnsiText.h"
+
 #include <climits>
 #include <cmath>
 #include <string>
@@ -98,11 +100,12 @@ std::string DriveRootOfPath(const std::string& path)
     return std::string(1, letter) + ":\\";
 }
 
-std::string DiskSpaceQueryPath(const std::string& path)
+std::string DiskSpaceQueryPath(const std::string& path, unsigned codePage)
 {
     if (path.size() == 1)
         return path + ":\\";
-    if (path.size() > 2 && path.compare(0, 2, "\\\\") == 0 && path.back() != '\\')
+    if (path.size() > 2 && path.compare(0, 2, "\\\\") == 0 &&
+        !EndsWithCharacter(path, '\\', codePage))
         return path + '\\';
     return path;
 }

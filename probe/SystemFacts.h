@@ -36,8 +36,8 @@ int64_t BytesToMB(int64_t bytes);
 std::string DriveRootOfPath(const std::string& path);
 
 // The path handed to GetDiskFreeSpaceEx: a lone letter gains ":\", a UNC
-// share gains its trailing backslash.
-std::string DiskSpaceQueryPath(const std::string& path);
+// share gains its trailing backslash (a path in the ANSI code page given).
+std::string DiskSpaceQueryPath(const std::string& path, unsigned codePage);
 
 // A drive counts as not ready only when the space query failed with
 // ERROR_NOT_READY; any other failure leaves it ready with no figures.

@@ -28,7 +28,7 @@ using GetDiskFreeSpaceExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTE
 
 bool CSystemInfo::GetDiskSpace(const std::string& path, int64_t& totalBytes, int64_t& freeBytes)
 {
-    const std::string query = DiskSpaceQueryPath(path);
+    const std::string query = DiskSpaceQueryPath(path, GetACP());
     // The first Windows 95 release lacks GetDiskFreeSpaceEx: a static import
     // would keep the program from starting there at all.
     auto ex = reinterpret_cast<GetDiskFreeSpaceExFn>(

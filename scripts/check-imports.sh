@@ -11,11 +11,13 @@ exe=$2
 # comctl32, setupapi, version, ...) is loaded at run time by full path.
 allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll"
 # Functions that older Windows versions lack (the first 95 release has no
-# GetDiskFreeSpaceEx nor window change reports; netapi32 and ws2_32 are
-# refused above as whole libraries: they are loaded at run time). The wide
-# forms read on the NT family are looked up too: Windows 95 lacks some.
+# GetDiskFreeSpaceEx nor window change reports, and the 95 family no file
+# security; netapi32 and ws2_32 are refused above as whole libraries: they
+# are loaded at run time). The wide forms read on the NT family are looked
+# up too: Windows 95 lacks some.
 forbidden_funcs="GlobalMemoryStatusEx GetDiskFreeSpaceExA SetWinEventHook UnhookWinEvent
-  GetShortPathNameW SetCurrentDirectoryW GetEnvironmentVariableW RegQueryValueExW MessageBoxW"
+  SetFileSecurityA GetShortPathNameW SetCurrentDirectoryW GetEnvironmentVariableW
+  RegQueryValueExW MessageBoxW"
 
 dump=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }
 status=0

@@ -4,6 +4,7 @@
 #include "tests/harness/Harness.h"
 
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <sstream>
@@ -54,6 +55,37 @@ std::vector<std::string> Lines(const std::string& text)
             lines.push_back(line);
     }
     return lines;
+}
+
+// Owner and access list of a file or folder in the system's text form.
+std::string SecurityText(const std::string& path)
+{
+    const SECURITY_INFORMATION wanted = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    GetFileSecurityA(path.c_str(), wanted, nullptr, 0, &size);
+    std::vector<char> descriptor(size);
+    char* text = nullptr;
+    if (!size || !GetFileSecurityA(path.c_str(), wanted, descriptor.data(), size, &size) ||
+        !ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1,
+                                                              wanted, &text, nullptr))
+        return "(unreadable)";
+    std::string result = text;
+    LocalFree(text);
+    return result;
+}
+
+bool SetSecurityText(const std::string& path, const std::string& sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+        return false;
+    SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+    if (sddl.compare(0, 2, "O:") == 0)
+        what |= OWNER_SECURITY_INFORMATION;
+    const bool set = SetFileSecurityA(path.c_str(), what, descriptor);
+    LocalFree(descriptor);
+    return set;
 }
 
 std::string UserProfile()
@@ -139,24 +171,24 @@ TEST_F(JreJwsRun, InstallsTheRuntimeAndConfiguresWebStart)
                                         "-silent"}),
               std::vector<std::string>(r.fakes[1].argv.begin() + 1, r.fakes[1].argv.end()));
 
-    // Both files: other keys in their order, ours at the end in order.
+    // Both files: every other setting in its order (a duplicate too), ours
+    // at the end in order; no player keys without a player address.
     const std::string cache = base.substr(0, 1) + "\\:\\\\JavaWebStart\\\\cache";
     const std::string splash = cache + "\\\\splashes\\\\splash.xml";
     EXPECT_EQ((std::vector<std::string>{
-                  "keep.first=3", "keep.second=2", "javaws.whenInstall=0", "javaws.whatInstall=0",
-                  "javaws.player.remoteURL=http\\://www.example.com/webstart/",
-                  "javaws.player.manager=1", "javaws.cfg.proxy.setting=NONE",
+                  "keep.first=1", "keep.second=2", "keep.first=3", "javaws.whenInstall=0",
+                  "javaws.whatInstall=0", "javaws.cfg.proxy.setting=NONE",
                   "javaws.cfg.cache.dir=" + cache, "javaws.cfg.splash.cache=" + splash}),
               Lines(medium.ReadFile("jws\\javaws.cfg")));
     const std::string user = medium.ReadFile(userFile);
     const std::vector<std::string> userLines = Lines(user);
-    ASSERT_EQ(17u, userLines.size()) << user;
+    ASSERT_EQ(15u, userLines.size()) << user;
     EXPECT_EQ("user.key=u", userLines[0]);
     EXPECT_EQ("deployment.javaws.whenInstall=0", userLines[1]);
-    EXPECT_EQ("deployment.javaws.splash.cache=" + splash, userLines[7]);
-    EXPECT_EQ("deployment.javaws.associations=NEW_ONLY", userLines[8]);
-    EXPECT_EQ("deployment.javaws.shortcut=NEVER", userLines[9]);
-    EXPECT_EQ("deployment.proxy.type=0", userLines[16]);
+    EXPECT_EQ("deployment.javaws.splash.cache=" + splash, userLines[5]);
+    EXPECT_EQ("deployment.javaws.associations=NEW_ONLY", userLines[6]);
+    EXPECT_EQ("deployment.javaws.shortcut=NEVER", userLines[7]);
+    EXPECT_EQ("deployment.proxy.type=0", userLines[14]);
 
     // The machine copy, the batch file, its log-on value, and its first run
     // that copied the settings into this user's profile.
@@ -192,6 +224,146 @@ TEST_F(JreJwsRun, InstallsTheRuntimeAndConfiguresWebStart)
     const auto cfg = Lines(medium.ReadFile("jws\\javaws.cfg"));
     EXPECT_NE(cfg.end(), std::find(cfg.begin(), cfg.end(),
                                    "javaws.player.remoteURL=http\\://player.example.org\\:8080/jws"));
+}
+
+// Settings files as the Web Start program writes them and people edit them:
+// whatever is not ours comes back byte for byte, whatever its separator,
+// continuation lines or length; ours replace theirs at the end. The player
+// keys stay as they are: the medium names no player address.
+TEST_F(JreJwsRun, KeepsEverySettingOfRealisticFilesThatIsNotOurs)
+{
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n");
+    medium.AddFake("runtime.exe");
+    medium.AddFake("jws\\javaws.exe");
+    registry.SetString(HKEY_LOCAL_MACHINE, kAppPaths, "Path", medium.Path("jws"));
+
+    const std::string cfgKept =
+        "javaws.cfg.jre.0.platform=1.4\n"
+        "javaws.cfg.jre.0.product=1.4.2_05\n"
+        "javaws.cfg.jre.0.location=http\\://java.sun.com/products/autodl/j2se\n"
+        "javaws.cfg.jre.0.path=C\\:\\\\Program Files\\\\Java\\\\j2re1.4.2_05\\\\bin\\\\javaw.exe\n"
+        "javaws.cfg.jre.0.isEnabled=true\n"
+        "javaws.player.remoteURL=http\\://apps.example.net/\n"
+        "javaws.player.manager=1\n"
+        "javaws.cfg.locale:de\n";
+    const std::string::size_type middle = cfgKept.find("javaws.cfg.jre.0.path");
+    medium.WriteFile("jws\\javaws.cfg", "#Java Web Start\n#Mon Feb 07 09:12:44 CET 2005\n" +
+                                            cfgKept.substr(0, middle) +
+                                            "javaws.cfg.cache.dir=C\\:\\\\old cache\n" +
+                                            cfgKept.substr(middle) + "javaws.whenInstall 2");
+
+    const std::string certs = "deployment.security.trusted.certs=" + std::string(5000, 'c');
+    const std::string userKept1 = "deployment.version=1.5.0\r\n"
+                                  "deployment.javaws.jre.0.registered=true\r\n"
+                                  "deployment.proxy.http.host proxy.example.org\r\n";
+    const std::string userKept2 = "deployment.proxy.bypass.list=localhost;\\\r\n"
+                                  "    *.example.org;\\\r\n"
+                                  "    10.*\r\n" +
+                                  certs + "\n" +
+                                  "deployment.browser.path=C\\:\\\\Program Files\\\\IE\\\\iexplore.exe";
+    const std::string userFile = "Jws Data\\Sun\\Java\\Deployment\\deployment.properties";
+    medium.WriteFile(userFile, "#deployment.properties\r\n#Tue Mar 14 10:22:31 CET 2006\r\n" +
+                                   userKept1 + "deployment.proxy.type : 3\r\n\r\n" +
+                                   "deployment.system.tray.icon\ttrue\r\n" + userKept2);
+
+    RunOptions options;
+    options.args = "-jrejws -q";
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+
+    const std::string cache = base.substr(0, 1) + "\\:\\\\JavaWebStart\\\\cache";
+    const std::string splash = cache + "\\\\splashes\\\\splash.xml";
+    EXPECT_EQ(cfgKept + "javaws.whenInstall=0\r\njavaws.whatInstall=0\r\n"
+                        "javaws.cfg.proxy.setting=NONE\r\njavaws.cfg.cache.dir=" + cache +
+                  "\r\njavaws.cfg.splash.cache=" + splash + "\r\n\r\n",
+              medium.ReadFile("jws\\javaws.cfg"));
+    const std::string user = medium.ReadFile(userFile);
+    EXPECT_EQ(0u, user.find(userKept1 + userKept2 + "\r\ndeployment.javaws.whenInstall=0\r\n"))
+        << user.substr(0, 300);
+    EXPECT_EQ(std::string::npos, user.find("deployment.proxy.type : 3"));
+    EXPECT_EQ(std::string::npos, user.find("tray.icon\ttrue"));
+    EXPECT_EQ("deployment.proxy.type=0\r\n\r\n", user.substr(user.size() - 27));
+}
+
+// Windows runs the batch file at every user's log-on, administrators' too:
+// on the NT family nobody but administrators and the system may change it,
+// its folder or the settings it copies, also where someone made them before
+// and let everyone change them. Wine keeps of a descriptor only what Unix
+// permissions carry (the owner stays the user, the access list becomes
+// permission bits), so here it shows as everyone's access gone; the exact
+// descriptor is compared with the system's own in the Windows tests. The 95
+// family has no file security: there the files stay as they were made.
+TEST_F(JreJwsRun, OnlyAdministratorsMayChangeTheLogOnBatch)
+{
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n");
+    medium.AddFake("runtime.exe");
+    medium.WriteFile("Jws Data\\Sun\\Java\\Deployment\\deployment.properties", "user.key=u\r\n");
+    const std::string deployment = base + "\\Deployment";
+    const std::vector<std::string> paths = {deployment, deployment + "\\check.bat",
+                                            deployment + "\\deployment.properties"};
+    for (const char* windows : {"", "nt40", "win98"}) {
+        RemoveFolder(base + "\\");
+        ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryA(deployment.c_str(), nullptr));
+        std::vector<std::string> planted;
+        for (const std::string& path : paths) {
+            if (path != deployment) {
+                std::FILE* f = std::fopen(path.c_str(), "wb");
+                ASSERT_NE(nullptr, f);
+                std::fputs("echo planted\r\n", f);
+                std::fclose(f);
+            }
+            ASSERT_TRUE(SetSecurityText(path, path == deployment ? "D:(A;OICI;FA;;;WD)"
+                                                                 : "D:(A;;FA;;;WD)"));
+            planted.push_back(SecurityText(path));
+            ASSERT_NE(std::string::npos, planted.back().find(";;;WD)")) << planted.back();
+        }
+
+        RunOptions options;
+        options.args = "-jrejws -q";
+        options.windowsVersion = windows;
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+
+        const bool nt = windows != std::string("win98");
+        for (size_t i = 0; i < paths.size(); ++i) {
+            const std::string after = SecurityText(paths[i]);
+            if (nt) {
+                EXPECT_EQ(std::string::npos, after.find(";;;WD)")) << windows << " " << after;
+            } else if (i < 2) {  // the machine copy is deleted and made anew
+                EXPECT_EQ(planted[i], after) << paths[i];
+            }
+        }
+        EXPECT_EQ("user.key=u", Lines(ReadWholeFile(paths[2]))[0]) << windows;
+        EXPECT_EQ(8u, Lines(ReadWholeFile(paths[1])).size()) << windows;
+        EXPECT_EQ(paths[1], ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue)) << windows;
+        registry.DeleteValue(HKEY_LOCAL_MACHINE, kRunKey, kRunValue);
+    }
+}
+
+// A folder name that would end the quoted name or the line in the batch
+// file: no batch is written, run or registered, and debug mode says why.
+TEST_F(JreJwsRun, RefusesAFolderNameThatWouldBreakTheBatch)
+{
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n");
+    medium.AddFake("runtime.exe");
+    for (const std::string leaf : {"Jws\" & calc & \"", "Jws\r\ncalc"}) {
+        registry.SetString(HKEY_LOCAL_MACHINE, kShellFolders, "AppData", medium.Path(leaf));
+        RunOptions options;
+        options.args = "-jrejws -d";
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        EXPECT_EQ("", ReadWholeFile(base + "\\Deployment\\check.bat"));
+        EXPECT_EQ("(missing)", ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue));
+        const auto box = std::find_if(r.dialogs.begin(), r.dialogs.end(), [](const Dialog& d) {
+            return d.caption == "check.bat not written";
+        });
+        ASSERT_NE(r.dialogs.end(), box) << r.Report();
+        EXPECT_NE(std::string::npos, box->text.find("double quote or a line break")) << box->text;
+        for (const Dialog& d : r.dialogs)
+            EXPECT_EQ(std::string::npos, d.text.find("check.bat")) << d.caption;
+    }
 }
 
 // Quiet, a package, no Web Start program registered and no settings of the

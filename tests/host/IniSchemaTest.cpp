@@ -54,11 +54,13 @@ TEST(IniSchema, DefaultsAndAFileThatReplacesThem)
     EXPECT_EQ("setup*.jar", d.m_strInstallerJar);
     EXPECT_EQ(".", d.m_strClassPath);
     EXPECT_EQ(std::vector<std::string>{"SUN"}, d.m_arrJVMVendors);
-    EXPECT_EQ("http://www.example.com/webstart/", d.m_strWebStartPlayerURL);
+    EXPECT_EQ("", d.m_strWebStartPlayerURL);
 
     // An empty file: every key is assigned, found or not; the player
     // address alone keeps its value.
-    const CSetupSettings e = Read("", Defaults());
+    CSetupSettings withAddress = Defaults();
+    withAddress.m_strWebStartPlayerURL = "http://server/webstart/";
+    const CSetupSettings e = Read("", withAddress);
     EXPECT_FALSE(e.m_bExitImmediately || e.m_bCheckWinsockVersion);
     EXPECT_EQ(-1, e.m_nRequiredMajorVersion);
     EXPECT_EQ(-1, e.m_nRequiredMinorVersion);
@@ -68,7 +70,7 @@ TEST(IniSchema, DefaultsAndAFileThatReplacesThem)
     EXPECT_EQ("", e.m_strInstallerJar);
     EXPECT_EQ("", e.m_strClassPath);
     EXPECT_TRUE(e.m_arrJVMVendors.empty());
-    EXPECT_EQ("http://www.example.com/webstart/", e.m_strWebStartPlayerURL);
+    EXPECT_EQ("http://server/webstart/", e.m_strWebStartPlayerURL);
 }
 
 TEST(IniSchema, TypesReadAsTheSetupReadsThem)

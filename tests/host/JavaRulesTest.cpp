@@ -1,3 +1,4 @@
+#include "config/AnsiText.h"
 #include "java/JavaRules.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,9 @@ namespace {
 
 // Splits a command line as the C runtime does for the Java launcher:
 // 2n backslashes before a quote give n and the quote delimits, 2n+1 give n
-// and a literal quote, backslashes elsewhere are literal.
-std::vector<std::string> SplitLikeCRuntime(const std::string& line)
+// and a literal quote, backslashes elsewhere are literal. The second byte of
+// a double-byte character is part of it, whatever its value.
+std::vector<std::string> SplitLikeCRuntime(const std::string& line, unsigned codePage = 1252)
 {
     std::vector<std::string> args;
     std::string::size_type i = 0;
@@ -34,8 +36,12 @@ std::vector<std::string> SplitLikeCRuntime(const std::string& line)
                 ++i;
             } else {
                 arg.append(n, '\\');
-                if (n == 0)
+                if (n == 0) {
+                    if (IsLeadByte(codePage, static_cast<unsigned char>(line[i])) &&
+                        i + 1 < line.size())
+                        arg += line[i++];
                     arg += line[i++];
+                }
             }
         }
         args.push_back(arg);
@@ -87,9 +93,10 @@ TEST(JavaVersions, VendorKeys)
     EXPECT_EQ("", VendorKeyFor("Other", "JRE"));
     EXPECT_EQ("", VendorKeyFor("SUN", "JVM"));
 
-    EXPECT_EQ("j2re1.4.2_05", LastPathComponent("C:\\Program Files\\Java\\j2re1.4.2_05"));
-    EXPECT_EQ("jre", LastPathComponent("jre"));
-    EXPECT_EQ("", LastPathComponent("C:\\jre\\"));
+    EXPECT_EQ("j2re1.4.2_05", LastPathComponent("C:\\Program Files\\Java\\j2re1.4.2_05", 1252));
+    EXPECT_EQ("jre", LastPathComponent("jre", 1252));
+    EXPECT_EQ("", LastPathComponent("C:\\jre\\", 1252));
+    EXPECT_EQ("\x95\x5Cjre1.5", LastPathComponent("C:\\Java\\\x95\x5Cjre1.5", 932));
 }
 
 TEST(JavaCandidates, EmptyHomeNamesNoFile)
@@ -170,15 +177,25 @@ TEST(JavaProperties, ValuesReachTheLauncherExactly)
         "\"",      "trailing \\ ",
     };
     for (const char* value : values) {
-        const std::string line = "java" + PropertyItem("p", value) + " -jar x.jar";
+        const std::string line = "java" + PropertyItem("p", value, 1252) + " -jar x.jar";
         const std::vector<std::string> expected = {"java", std::string("-Dp=") + value, "-jar",
                                                    "x.jar"};
         EXPECT_EQ(expected, SplitLikeCRuntime(line)) << line;
     }
+    // Code page 932: values that end in, or put a quote after, a character
+    // whose second byte is 0x5C (the Java launcher splits by character).
+    const char* doubleByte[] = {"C:\\\x95\x5C", "a \x83\x5C", "\x95\x5C\"x", "\x95\x5C\\",
+                                "C:\\\x95\x5C\\a b"};
+    for (const char* value : doubleByte) {
+        const std::string line = "java" + PropertyItem("p", value, 932) + " -jar x.jar";
+        const std::vector<std::string> expected = {"java", std::string("-Dp=") + value, "-jar",
+                                                   "x.jar"};
+        EXPECT_EQ(expected, SplitLikeCRuntime(line, 932)) << line;
+    }
     // Text without quotes or trailing backslashes stays as it was built.
-    EXPECT_EQ(" -Da.b=\"x y\"", PropertyItem("a.b", "x y"));
-    EXPECT_EQ(" -Dp=\"C:\\a\\b.jar\"", PropertyItem("p", "C:\\a\\b.jar"));
-    EXPECT_EQ(" -Dp=\"C:\\Apps\\\\\"", PropertyItem("p", "C:\\Apps\\"));
+    EXPECT_EQ(" -Da.b=\"x y\"", PropertyItem("a.b", "x y", 1252));
+    EXPECT_EQ(" -Dp=\"C:\\a\\b.jar\"", PropertyItem("p", "C:\\a\\b.jar", 1252));
+    EXPECT_EQ(" -Dp=\"C:\\Apps\\\\\"", PropertyItem("p", "C:\\Apps\\", 1252));
 }
 
 namespace {
@@ -321,33 +338,54 @@ TEST(JavaCommandLine, FormsAndParameters)
     EXPECT_EQ(" -x  -y", ProgramParametersForm("-x  -y\t"));
 
     EXPECT_EQ("  -Dp=\"v\" -jar C:\\SETUP~1.JAR -x",
-              JarFormParameters(" -Dp=\"v\"", "C:\\SETUP~1.JAR", " -x"));
+              JarFormParameters(" -Dp=\"v\"", "C:\\SETUP~1.JAR", " -x", 1252));
     EXPECT_EQ(" -Xmx256m -Dp=\"v\" -jar \"C:\\a b\\setup.jar\"",
-              JarFormParameters("-Xmx256m -Dp=\"v\"", "C:\\a b\\setup.jar", ""));
+              JarFormParameters("-Xmx256m -Dp=\"v\"", "C:\\a b\\setup.jar", "", 1252));
     EXPECT_EQ(" -classpath .  -Dp=\"v\" com.x.Main -x",
-              ClassFormParameters(".", " -Dp=\"v\"", "com.x.Main", " -x"));
-    EXPECT_EQ(" -classpath \"a b;c\"  -Dp=\"v\" ", ClassFormParameters("a b;c", " -Dp=\"v\"", "", ""));
+              ClassFormParameters(".", " -Dp=\"v\"", "com.x.Main", " -x", 1252));
+    EXPECT_EQ(" -classpath \"a b;c\"  -Dp=\"v\" ",
+              ClassFormParameters("a b;c", " -Dp=\"v\"", "", "", 1252));
     // An empty class path is still the argument of -classpath.
     EXPECT_EQ(" -classpath \"\"  -Dp=\"v\" com.x.Main",
-              ClassFormParameters("", " -Dp=\"v\"", "com.x.Main", ""));
+              ClassFormParameters("", " -Dp=\"v\"", "com.x.Main", "", 1252));
     // A class path the author quoted already is left alone.
-    EXPECT_EQ("\"a b\"", QuotePathIfBlank("\"a b\""));
-    EXPECT_EQ("\"C:\\a b\\\\\"", QuotePathIfBlank("C:\\a b\\"));
+    EXPECT_EQ("\"a b\"", QuotePathIfBlank("\"a b\"", 1252));
+    EXPECT_EQ("\"C:\\a b\\\\\"", QuotePathIfBlank("C:\\a b\\", 1252));
+    EXPECT_EQ("\"C:\\a \x95\x5C\"", QuotePathIfBlank("C:\\a \x95\x5C", 932));
 
-    EXPECT_EQ("Prod uct \x01", ReplaceNoBreakSpaces("Prod\xA0uct\xA0\x01"));
+    // The no-break space of a single-byte code page; on a double-byte one
+    // 0xA0 may be a second byte (932: 0x81 0xA0) or a first one (936).
+    const struct {
+        unsigned codePage;
+        const char* text;
+        const char* expected;
+    } spaces[] = {
+        {1252, "Prod\xA0uct\xA0\x01", "Prod uct \x01"},
+        {932, "Prod\xA0uct\xA0\x01", "Prod uct \x01"},
+        {932, "\x81\xA0\xA0", "\x81\xA0 "},
+        {936, "\xA0\xA0", "\xA0\xA0"},
+        {936, "\xB0\xA0 \xA0", "\xB0\xA0  "},  // a first byte at the end stands alone
+        {1252, "\x81\xA0", "\x81 "},
+    };
+    for (const auto& c : spaces)
+        EXPECT_EQ(c.expected, ReplaceNoBreakSpaces(c.text, c.codePage)) << c.codePage << " " << c.text;
 }
 
 TEST(JavaCommandLine, WildcardSearch)
 {
     std::string dir, pattern;
-    SplitWildcardPath("C:\\medium\\setup*.jar", dir, pattern);
+    SplitWildcardPath("C:\\medium\\setup*.jar", dir, pattern, 1252);
     EXPECT_EQ("C:\\medium", dir);
     EXPECT_EQ("setup*.jar", pattern);
-    SplitWildcardPath("setup*.jar", dir, pattern);
+    SplitWildcardPath("setup*.jar", dir, pattern, 1252);
     EXPECT_EQ("", dir);
     EXPECT_EQ("setup*.jar", pattern);
+    SplitWildcardPath("C:\\\x95\x5Csetup*.jar", dir, pattern, 932);
+    EXPECT_EQ("C:", dir);
+    EXPECT_EQ("\x95\x5Csetup*.jar", pattern);
 
-    EXPECT_EQ("C:\\medium\\setup*.jar", MatchingFileSearch(" C:\\medium ", "setup*.jar"));
-    EXPECT_EQ("C:\\medium\\setup*.jar", MatchingFileSearch("C:\\medium\\", "setup*.jar"));
-    EXPECT_EQ("setup*.jar", MatchingFileSearch("", "setup*.jar"));
+    EXPECT_EQ("C:\\medium\\setup*.jar", MatchingFileSearch(" C:\\medium ", "setup*.jar", 1252));
+    EXPECT_EQ("C:\\medium\\setup*.jar", MatchingFileSearch("C:\\medium\\", "setup*.jar", 1252));
+    EXPECT_EQ("setup*.jar", MatchingFileSearch("", "setup*.jar", 1252));
+    EXPECT_EQ("C:\\\x83\x5C\\setup*.jar", MatchingFileSearch("C:\\\x83\x5C", "setup*.jar", 932));
 }

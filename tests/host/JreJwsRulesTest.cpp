@@ -1,6 +1,5 @@
 // The -jrejws mode's decisions: answer script, installer command lines, the
 // Web Start values, the log-on batch file and the rewrite of the settings.
-#include "config/IniModel.h"
 #include "java/JreJwsRules.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +54,8 @@ TEST(DeliveredJre, CommandLineForExecutableAndPackage)
         {"C:\\medium\\", "", true, std::string("C:\\medium\\ /s /v\"/qn") + kProperties + "\""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.line, DeliveredJreCommandLine(c.dir, c.exe, c.quiet, c.systemDir)) << c.exe;
+        EXPECT_EQ(c.line, DeliveredJreCommandLine(c.dir, c.exe, c.quiet, c.systemDir, 1252))
+            << c.exe;
 }
 
 TEST(WebStartValues, EscapingBaseFolderAndLeaf)
@@ -63,7 +63,6 @@ TEST(WebStartValues, EscapingBaseFolderAndLeaf)
     EXPECT_EQ("C\\:\\\\JavaWebStart\\\\cache", EscapePropertyValue("C:\\JavaWebStart\\cache"));
     EXPECT_EQ("http\\://www.example.com\\:8080/a", EscapePropertyValue("http://www.example.com:8080/a"));
     EXPECT_EQ("", EscapePropertyValue(""));
-    EXPECT_EQ(0u, std::string(kDefaultWebStartPlayerURL).find("http://"));
 
     struct Case {
         std::string appData, windows, base;
@@ -79,8 +78,10 @@ TEST(WebStartValues, EscapingBaseFolderAndLeaf)
     for (const Case& c : cases)
         EXPECT_EQ(c.base, WebStartBaseFolder(c.appData, c.windows)) << c.appData;
 
-    EXPECT_EQ("Application Data", PathLeaf("C:\\Documents and Settings\\u\\Application Data"));
-    EXPECT_EQ("", PathLeaf(""));
+    EXPECT_EQ("Application Data",
+              PathLeaf("C:\\Documents and Settings\\u\\Application Data", 1252));
+    EXPECT_EQ("", PathLeaf("", 1252));
+    EXPECT_EQ("\x83\x5C\x95\x5C", PathLeaf("C:\\u\\\x83\x5C\x95\x5C", 932));
 }
 
 TEST(WebStartValues, CheckBatchFile)
@@ -99,48 +100,33 @@ TEST(WebStartValues, CheckBatchFile)
     // A folder name the command interpreter would act on stays a name.
     const std::string text = CheckBatchText("A&B 100%", "C:\\JavaWebStart");
     EXPECT_NE(std::string::npos, text.find("\r\nset \"_PROFILE_APPDATA=A&B 100%%\"\r\n")) << text;
+
+    // One that would end the quoted name or the line is refused.
+    for (const char* leaf : {"Application Data", "A&B 100%", "Daten (alt)"})
+        EXPECT_TRUE(IsUsableInCheckBatch(leaf)) << leaf;
+    for (const char* leaf : {"A\" & x & \"", "A\r\nx", "A\nx", "A\r"})
+        EXPECT_FALSE(IsUsableInCheckBatch(leaf)) << leaf;
 }
 
-class NoSystem : public IIniHost {
-public:
-    std::string ExpandProcessEnvironment(const std::string& text) override { return text; }
-    std::string GetEnvironmentValue(const std::string& name) override { return name; }
-    bool IsExistingPath(const std::string&) override { return false; }
-    std::string GetShortPath(const std::string&) override { return std::string(); }
-    void WarnDuplicate(const std::string&) override {}
-};
-
-TEST(WebStartValues, SettingsMoveToTheEndInTableOrder)
+TEST(WebStartValues, SettingsInTableOrder)
 {
-    NoSystem host;
-    CIniModel cfg("javaws.cfg", host);
-    cfg.SetHeaderForEmptySection(false);
-    cfg.ReadText("#comment\r\njavaws.cfg.jre.0.path=C\\:\\\\jre\r\n"
-                 "javaws.cfg.cache.dir=old\r\njavaws.cfg.locale=de\r\n");
-    ReplaceSettings(cfg, OldConfigSettings("http://h/p", "C:\\JavaWebStart\\cache",
-                                           "C:\\JavaWebStart\\cache\\splashes\\splash.xml"));
-    EXPECT_EQ("javaws.cfg.jre.0.path=C\\:\\\\jre\r\n"
-              "javaws.cfg.locale=de\r\n"
-              "javaws.whenInstall=0\r\n"
-              "javaws.whatInstall=0\r\n"
-              "javaws.player.remoteURL=http\\://h/p\r\n"
-              "javaws.player.manager=1\r\n"
-              "javaws.cfg.proxy.setting=NONE\r\n"
-              "javaws.cfg.cache.dir=C\\:\\\\JavaWebStart\\\\cache\r\n"
-              "javaws.cfg.splash.cache=C\\:\\\\JavaWebStart\\\\cache\\\\splashes\\\\splash.xml\r\n"
-              "\r\n",
-              cfg.WriteText());
-
-    CIniModel user("deployment.properties", host);
-    user.SetHeaderForEmptySection(false);
-    user.ReadText("deployment.proxy.type=3\r\nother=1\r\ndeployment.javaws.whenInstall=2\r\n");
-    ReplaceSettings(user, UserConfigGroup1("http://h/p", "c", "s"));
-    ReplaceSettings(user, UserConfigGroup2("c", "s"));
-    std::vector<std::string> keys;
-    for (const auto& entry : user.RawEntries(user.FindSection("")))
-        keys.push_back(entry.first + "=" + entry.second);
+    const auto keys = [](const PropertyList& settings) {
+        std::vector<std::string> lines;
+        for (const auto& setting : settings)
+            lines.push_back(setting.first + "=" + setting.second);
+        return lines;
+    };
     EXPECT_EQ((std::vector<std::string>{
-                  "other=1",
+                  "javaws.whenInstall=0",
+                  "javaws.whatInstall=0",
+                  "javaws.player.remoteURL=http\\://h/p",
+                  "javaws.player.manager=1",
+                  "javaws.cfg.proxy.setting=NONE",
+                  "javaws.cfg.cache.dir=C\\:\\\\JavaWebStart\\\\cache",
+                  "javaws.cfg.splash.cache=C\\:\\\\s.xml",
+              }),
+              keys(OldConfigSettings("http://h/p", "C:\\JavaWebStart\\cache", "C:\\s.xml")));
+    EXPECT_EQ((std::vector<std::string>{
                   "deployment.javaws.whenInstall=0",
                   "deployment.javaws.whatInstall=0",
                   "deployment.javaws.player.remoteURL=http\\://h/p",
@@ -148,6 +134,9 @@ TEST(WebStartValues, SettingsMoveToTheEndInTableOrder)
                   "deployment.javaws.proxy.setting=NONE",
                   "deployment.javaws.cache.dir=c",
                   "deployment.javaws.splash.cache=s",
+              }),
+              keys(UserConfigGroup1("http://h/p", "c", "s")));
+    EXPECT_EQ((std::vector<std::string>{
                   "deployment.javaws.associations=NEW_ONLY",
                   "deployment.javaws.shortcut=NEVER",
                   "deployment.console.startup.mode=DISABLE",
@@ -158,7 +147,20 @@ TEST(WebStartValues, SettingsMoveToTheEndInTableOrder)
                   "deployment.javaws.splash.index=s",
                   "deployment.proxy.type=0",
               }),
-              keys);
+              keys(UserConfigGroup2("c", "s")));
+
+    // Without a player address the player keys are not ours: the files keep
+    // theirs (or have none) rather than get a made-up address.
+    EXPECT_EQ((std::vector<std::string>{"javaws.whenInstall=0", "javaws.whatInstall=0",
+                                        "javaws.cfg.proxy.setting=NONE", "javaws.cfg.cache.dir=c",
+                                        "javaws.cfg.splash.cache=s"}),
+              keys(OldConfigSettings("", "c", "s")));
+    EXPECT_EQ((std::vector<std::string>{"deployment.javaws.whenInstall=0",
+                                        "deployment.javaws.whatInstall=0",
+                                        "deployment.javaws.proxy.setting=NONE",
+                                        "deployment.javaws.cache.dir=c",
+                                        "deployment.javaws.splash.cache=s"}),
+              keys(UserConfigGroup1("", "c", "s")));
 }
 
 }  // namespace

@@ -35,6 +35,35 @@ TEST(ResolvePath, Cases)
         {"\\\\server\\share\\cd\\", "a\\\\b", "\\\\server\\share\\cd\\a\\b"},
         {"C:\\cd\\", "\\\\server\\share\\x", "\\\\server\\share\\x"},
     };
+    for (unsigned codePage : {1252u, 932u, 950u})
+        for (const auto& c : cases)
+            EXPECT_EQ(c.expected, ResolvePath(c.base, c.path, codePage))
+                << codePage << ": " << c.base << " + " << c.path;
+}
+
+// Code page 932: 0x95 0x5C and 0x83 0x5C are characters whose second byte is
+// a backslash's. They are no separators, and no separator is missing or
+// merged beside them. In a single-byte code page the same bytes are a
+// character and a backslash, as they always were.
+TEST(ResolvePath, DoubleByteCharactersEndingInABackslashByte)
+{
+    const struct {
+        unsigned codePage;
+        const char* base;
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {932, "C:\\\x95\x5C", "jre", "C:\\\x95\x5C\\jre"},
+        {932, "C:\\\x95\x5C\\", "..\\jre", "C:\\jre"},
+        {932, "C:\\a\\\x83\x5C", "..\\jre", "C:\\a\\jre"},
+        {932, "C:\\cd\\", "\x95\x5C\\jre", "C:\\cd\\\x95\x5C\\jre"},
+        {932, "C:\\cd\\", "\x83\x5C.\\x", "C:\\cd\\\x83\x5C.\\x"},
+        {932, "C:\\cd\\", "\x83\x5C/x", "C:\\cd\\\x83\x5C\\x"},
+        {932, "\\\\server\\\x95\x5C\\cd\\", "\\jre", "\\\\server\\\x95\x5C\\jre"},
+        {1252, "C:\\\x95\x5C", "jre", "C:\\\x95\\jre"},
+        {1252, "C:\\cd\\", "\x95\x5C\\jre", "C:\\cd\\\x95\\jre"},
+    };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, ResolvePath(c.base, c.path)) << c.base << " + " << c.path;
+        EXPECT_EQ(c.expected, ResolvePath(c.base, c.path, c.codePage))
+            << c.codePage << ": " << c.base << " + " << c.path;
 }

@@ -367,7 +367,9 @@ TEST(DriveFacts, WordsRootsAndFigures)
         {"", ""},
     };
     for (const auto& q : queries)
-        EXPECT_EQ(q.query, DiskSpaceQueryPath(q.path)) << q.path;
+        EXPECT_EQ(q.query, DiskSpaceQueryPath(q.path, 1252)) << q.path;
+    // A share whose name ends in a character with the second byte 0x5C (932).
+    EXPECT_EQ("\\\\server\\\x95\x5C\\", DiskSpaceQueryPath("\\\\server\\\x95\x5C", 932));
 
     EXPECT_TRUE(IsDriveReadyAfterQuery(true, 0));
     EXPECT_TRUE(IsDriveReadyAfterQuery(true, 21));    // a stale code after success

@@ -4,20 +4,42 @@
 
 #include <gtest/gtest.h>
 
+// Plain text is the same in every code page. On a double-byte one the second
+// byte of a character can be 0x5C (932: 0x95 0x5C is the character for
+// "table", 0x83 0x5C a katakana): a folder ending in one still needs its
+// separator.
 TEST(RunPaths, CurrentDirectoryGainsExactlyOneBackslash)
 {
     const struct {
         const char* dir;
         const char* expected;
-    } cases[] = {
+    } plain[] = {
         {"C:\\", "C:\\"},
         {"C:\\medium", "C:\\medium\\"},
         {"C:\\medium\\", "C:\\medium\\"},
         {"\\\\server\\share", "\\\\server\\share\\"},
         {"", "\\"},
     };
+    for (unsigned codePage : {1252u, 932u, 936u})
+        for (const auto& c : plain)
+            EXPECT_EQ(c.expected, WithTrailingBackslash(c.dir, codePage)) << c.dir;
+
+    const struct {
+        unsigned codePage;
+        const char* dir;
+        const char* expected;
+    } cases[] = {
+        {932, "C:\\\x95\x5C", "C:\\\x95\x5C\\"},
+        {932, "C:\\\x83\x5C", "C:\\\x83\x5C\\"},
+        {932, "C:\\\x95\x5C\\", "C:\\\x95\x5C\\"},
+        {932, "C:\\a\xA0\\", "C:\\a\xA0\\"},        // 0xA0 begins no character in 932...
+        {936, "C:\\\xA0\\", "C:\\\xA0\\\\"},        // ...but in 936
+        {949, "C:\\\xB0\x5C", "C:\\\xB0\x5C\\"},
+        {950, "C:\\\xA5\x5C", "C:\\\xA5\x5C\\"},
+        {1252, "C:\\\x95\x5C", "C:\\\x95\x5C"},       // single-byte: a backslash, as ever
+    };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, WithTrailingBackslash(c.dir)) << c.dir;
+        EXPECT_EQ(c.expected, WithTrailingBackslash(c.dir, c.codePage)) << c.codePage << " " << c.dir;
 }
 
 TEST(RunPaths, ExeBaseNameDropsDirectoryAndExtension)
@@ -34,7 +56,9 @@ TEST(RunPaths, ExeBaseNameDropsDirectoryAndExtension)
         {"Z:/tmp/a b/run me.exe", "run me"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, ExeBaseName(c.path)) << c.path;
+        EXPECT_EQ(c.expected, ExeBaseName(c.path, 1252)) << c.path;
+    EXPECT_EQ("\x95\x5Csetup", ExeBaseName("C:\\\x95\x5Csetup.exe", 932));
+    EXPECT_EQ("setup", ExeBaseName("C:\\\x95\x5Csetup.exe", 1252));
 }
 
 TEST(RunPaths, MessagesOfTheSequence)
@@ -45,8 +69,9 @@ TEST(RunPaths, MessagesOfTheSequence)
     // The NT 3.51 display name ends in a blank: two blanks reach the text.
     EXPECT_EQ("Windows NT 3.51  is not supported. Setup will exit.",
               UnsupportedSystemMessage("Windows NT 3.51 "));
-    EXPECT_EQ("/i pkg.msi /q", MsiPackageParameters("pkg.msi"));
-    EXPECT_EQ("/i \"C:\\My Packages\\a.msi\" /q", MsiPackageParameters("C:\\My Packages\\a.msi"));
+    EXPECT_EQ("/i pkg.msi /q", MsiPackageParameters("pkg.msi", 1252));
+    EXPECT_EQ("/i \"C:\\My Packages\\a.msi\" /q",
+              MsiPackageParameters("C:\\My Packages\\a.msi", 1252));
 }
 
 // Expected forms follow the rules by which CommandLineToArgvW and the C
@@ -67,8 +92,25 @@ TEST(CommandQuote, QuotesOnlyWhatWouldOtherwiseSplit)
         {"tab\there", "\"tab\there\""},
         {"-Dx=C:\\a b\\c\\\\", "\"-Dx=C:\\a b\\c\\\\\\\\\""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.expected, QuoteArgument(c.arg)) << c.arg;
+    for (unsigned codePage : {1252u, 932u})
+        for (const auto& c : cases)
+            EXPECT_EQ(c.expected, QuoteArgument(c.arg, codePage)) << c.arg;
+
+    // A character whose second byte is 0x5C (code page 932) is no backslash:
+    // nothing is doubled before the closing or an embedded quote. In a
+    // single-byte code page the same byte is one, as it always was.
+    const struct {
+        unsigned codePage;
+        const char* arg;
+        const char* expected;
+    } doubleByte[] = {
+        {932, "C:\\My \x95\x5C", "\"C:\\My \x95\x5C\""},
+        {932, "\x83\x5C\"", "\"\x83\x5C\\\"\""},
+        {932, "a \x83\x5C\\", "\"a \x83\x5C\\\\\""},
+        {1252, "C:\\My \x95\x5C", "\"C:\\My \x95\x5C\\\""},
+    };
+    for (const auto& c : doubleByte)
+        EXPECT_EQ(c.expected, QuoteArgument(c.arg, c.codePage)) << c.codePage << " " << c.arg;
 }
 
 TEST(Settings, DefaultsOfARun)

@@ -1,5 +1,6 @@
 // The configuration's Win32 side against the real registry and file system.
 #include "app/SetupApp.h"
+#include "config/AnsiText.h"
 #include "config/IniFile.h"
 #include "config/Paths.h"
 #include "config/RegistryKey.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -267,6 +269,97 @@ TEST(IniFileOnDisk, WriteThenReadAndFailedWrites)
     CreateDirectoryA(dir.Path("folder.ini").c_str(), nullptr);
     CIniFile folder(dir.Path("folder.ini"));
     EXPECT_FALSE(folder.Read());
+}
+
+namespace {
+
+// Moves as on Windows 95, 98 and ME: no replacing move; the plain moves that
+// the test lets fail (counted from the first) fail.
+int g_move = 0;
+std::vector<int> g_failingMoves;
+
+BOOL WINAPI NoReplacingMove(LPCSTR, LPCSTR, DWORD)
+{
+    SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+}
+
+BOOL WINAPI CountedMove(LPCSTR from, LPCSTR to)
+{
+    ++g_move;
+    for (int failing : g_failingMoves)
+        if (failing == g_move) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+    return MoveFileA(from, to);
+}
+
+std::vector<std::string> FileContents(const TempDir& dir)
+{
+    std::vector<std::string> contents;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(dir.Path("*").c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        do
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                contents.push_back(dir.Read(found.cFileName));
+        while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    std::sort(contents.begin(), contents.end());
+    return contents;
+}
+
+}  // namespace
+
+// Without a replacing move the old file steps aside for the new one: a move
+// that fails never leaves the file's name without either content.
+TEST(IniFileOnDisk, ReplacingWithoutReplacingMoveLosesNothing)
+{
+    const FileMoveCalls moves = {NoReplacingMove, CountedMove};
+    struct Case {
+        std::vector<int> failingMoves;  // 1: old aside, 2: new in place, 3: old back
+        bool replaced;
+        std::string content;             // of the file afterwards
+        std::vector<std::string> files;  // every file left in the folder
+    } cases[] = {
+        {{}, true, "new", {"new"}},
+        {{1}, false, "old", {"old"}},
+        {{2}, false, "old", {"old"}},
+        // Neither can go back: both contents stay, each in a file of its own.
+        {{2, 3}, false, "", {"new", "old"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.Write("deploy.properties", "old");
+        g_move = 0;
+        g_failingMoves = c.failingMoves;
+        EXPECT_EQ(c.replaced, ReplaceFileBytes(dir.Path("deploy.properties"), "new", &moves))
+            << c.failingMoves.size();
+        EXPECT_EQ(c.content, dir.Read("deploy.properties")) << c.failingMoves.size();
+        EXPECT_EQ(c.files, FileContents(dir)) << c.failingMoves.size();
+    }
+
+    // A file that is not there yet is moved in place.
+    TempDir dir;
+    g_move = 0;
+    g_failingMoves.clear();
+    EXPECT_TRUE(ReplaceFileBytes(dir.Path("new.properties"), "new", &moves));
+    EXPECT_EQ((std::vector<std::string>{"new"}), FileContents(dir));
+}
+
+// The lead bytes of the double-byte code pages are the system's own.
+TEST(AnsiText, LeadBytesAsTheSystemKnowsThem)
+{
+    for (unsigned codePage : {932u, 936u, 949u, 950u, 1252u}) {
+        CPINFO info;
+        ASSERT_TRUE(GetCPInfo(codePage, &info)) << codePage;
+        for (unsigned b = 0; b < 256; ++b)
+            EXPECT_EQ(IsDBCSLeadByteEx(codePage, static_cast<BYTE>(b)) != FALSE,
+                      IsLeadByte(codePage, static_cast<unsigned char>(b)))
+                << codePage << " " << b;
+    }
 }
 
 TEST(CreateDirectoryPath, NestedFoldersAndTheCurrentDirectory)

@@ -1,10 +1,13 @@
 // The wait for the delivered runtime's installer, driven directly: a quit
 // message ends it at once and leaves the installer running with its script.
+// The protection of the log-on batch file, against the system's own form.
 #include "app/SetupApp.h"
+#include "java/JreJwsRules.h"
 #include "process/WindowWatcher.h"
 #include "tests/harness/Harness.h"
 
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <algorithm>
 
@@ -48,6 +51,33 @@ TEST(DeliveredJreWait, QuitMessageEndsTheRunWithoutWaitingForTheInstaller)
     EXPECT_EQ(medium.Dir() + "runtime.exe /s /v\"/qn ADDLOCAL=ALL IEXPLORER=1 NETSCAPE6=1 "
                              "MOZILLA=1 REBOOT=Suppress JAVAUPDATE=0\"",
               runs[0].cmdline);
+}
+
+// The descriptor is built without the system's help (the calls that would
+// build it are missing before Windows 2000); it must be the very bytes the
+// system makes of its text form.
+TEST(DeploymentSecurity, IsTheSystemsDescriptorOfItsTextForm)
+{
+    struct Case {
+        bool folder, protect;
+        const char* text;
+    } cases[] = {
+        {true, true, "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)"},
+        {false, true, "O:BAD:P(A;;FA;;;BA)(A;;FA;;;SY)(A;;0x1200a9;;;BU)"},
+        {true, false, "O:BAD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)"},
+        {false, false, "O:BAD:(A;;FA;;;BA)(A;;FA;;;SY)(A;;0x1200a9;;;BU)"},
+    };
+    for (const Case& c : cases) {
+        PSECURITY_DESCRIPTOR system = nullptr;
+        ULONG size = 0;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(c.text, SDDL_REVISION_1,
+                                                                         &system, &size));
+        const auto* bytes = static_cast<const unsigned char*>(system);
+        EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + size),
+                  DeploymentSecurity(c.folder, c.protect))
+            << c.text;
+        LocalFree(system);
+    }
 }
 
 }  // namespace

@@ -58,5 +58,5 @@ TEST(ModulePath, NamesTheRunningProgram)
     std::string path = GetModulePath(nullptr);
     ASSERT_GT(path.size(), 4u);
     EXPECT_EQ(".exe", path.substr(path.size() - 4));
-    EXPECT_EQ("win_tests", ExeBaseName(path));
+    EXPECT_EQ("win_tests", ExeBaseName(path, GetACP()));
 }
