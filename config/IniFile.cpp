@@ -1,5 +1,7 @@
 #include "config/IniFile.h"
 
+#include "app/Effects.h"
+
 #include "config/RegistryKey.h"
 #include "config/UserHives.h"
 #include "framework/Handles.h"
@@ -72,7 +74,7 @@ public:
 
     void WarnDuplicate(const std::string& text) override
     {
-        MessageBoxA(nullptr, text.c_str(), "Warning: Duplicate Entry", MB_OK | MB_ICONEXCLAMATION);
+        Effects().Box(text, "Warning: Duplicate Entry", MB_OK | MB_ICONEXCLAMATION);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "app/SetupApp.h"
 
+#include "app/Effects.h"
+
 #include "config/IniFile.h"
 #include "java/JvmLocator.h"
 
@@ -20,8 +22,11 @@ void SplitAtLastEquals(const std::string& entry, std::string& before, std::strin
 bool CSetupApp::ParseIni(const std::string& iniFile)
 {
     CIniFile ini(iniFile);
-    if (!ini.Read())
+    if (!ini.Read()) {
+        Effects().Note({"INI file not read (missing or unreadable): ", iniFile.c_str()});
         return false;
+    }
+    Effects().Note({"INI file read: ", iniFile.c_str()});
 
     // Every key is assigned, found or not: a file that is read replaces the
     // defaults (and the values of a file read before) as a whole.
@@ -57,9 +62,7 @@ bool CSetupApp::ParseIni(const std::string& iniFile)
     m_strJVMOptions = ini.GetValue("JVM", "JVMOptions");
 
     // The value is the caption and the member's name the text.
-    if (m_bDebug)
-        MessageBoxA(nullptr, "m_strJRESelfExtractorParameters",
-                    m_strJRESelfExtractorParameters.c_str(), MB_OK);
+    DebugBox(m_strJRESelfExtractorParameters, "m_strJRESelfExtractorParameters");
 
     m_bAcrobatInstallationRequired = flag("Acrobat", "InstallationRequired");
     m_strAcrobatSetupPath = ini.GetValue("Acrobat", "SetupPath");
@@ -69,9 +72,11 @@ bool CSetupApp::ParseIni(const std::string& iniFile)
     m_bCheckWININET_DLL = flag("Setup", "CheckWININET_DLL");
     m_bCheckDirectX = flag("Setup", "CheckDirectX");
     m_bInstallMSI = flag("Setup", "InstallMSI");
+    m_strLogFile = ini.GetValue("Setup", "LogFile");
+    m_bUnattended = flag("Setup", "Unattended");
 
-    if (m_bDebug && m_bCheckMSVCRTVersion)
-        MessageBoxA(nullptr, "parseini", "m_bCheckMSVCRTVersion is true", MB_OK);
+    if (m_bCheckMSVCRTVersion)
+        DebugBox("m_bCheckMSVCRTVersion is true", "parseini");
 
     m_strJreSetupExe = ini.GetValue("SilentJRESetup", "jreSetupExe");
     m_strWsSetupExe = ini.GetValue("SilentJRESetup", "wsSetupExe");

@@ -18,6 +18,8 @@ void CSetupSettings::SetDefaults()
     m_bCheckWININET_DLL = false;
     m_bCheckDirectX = false;
     m_bInstallMSI = false;
+    m_strLogFile.clear();
+    m_bUnattended = false;
 
     m_strInstallerJar = "setup*.jar";
     m_strClassPath = ".";
@@ -56,4 +58,6 @@ void CSetupSettings::SetDefaults()
     m_bJreJws = false;
     m_bMsiPackage = false;
     m_strMsiPackage.clear();
+    m_bDryRun = false;
+    m_bHelpRequested = false;
 }

@@ -23,6 +23,10 @@ public:
     bool m_bCheckWININET_DLL = false;
     bool m_bCheckDirectX = false;
     bool m_bInstallMSI = false;
+    // The log file of the run ("" for none) and unattended mode; the
+    // options -log and -unattended set them too.
+    std::string m_strLogFile;
+    bool m_bUnattended = false;
 
     // Section Java
     std::string m_strInstallerJar;
@@ -69,6 +73,9 @@ public:
     bool m_bJreJws = false;
     bool m_bMsiPackage = false;
     std::string m_strMsiPackage;
+    bool m_bDryRun = false;
+    // The help dialog was asked for (-h), not caused by an unusable line.
+    bool m_bHelpRequested = false;
 
     // The defaults of a run. They are assigned at the start of every run,
     // not by the constructor: an INI file that is read replaces them all.

@@ -2,6 +2,8 @@
 // Java Web Start is set up for the product.
 #include "app/SetupApp.h"
 
+#include "app/Effects.h"
+
 #include "config/IniFile.h"
 #include "config/Paths.h"
 #include "config/RegistryKey.h"
@@ -24,6 +26,7 @@ const char kNamePrefix[] = "Java Web Start + ";
 // Creates the file anew with the bytes given. False when it cannot be created.
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
+    Effects().Act(EffectKind::Write, {"write file ", path.c_str()});
     CHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid())
@@ -60,7 +63,7 @@ HWND ShowProgressDialog(bool quiet)
     // The text first, so the window never shows the template's own.
     SetDlgItemTextA(hwnd, IDC_PROGRESS_TEXT, "Installing Java Runtime Environment...");
     if (!quiet)
-        ShowWindow(hwnd, SW_SHOW);
+        Effects().Show(hwnd, "progress dialog while the Java runtime is installed");
     return hwnd;
 }
 
@@ -83,6 +86,7 @@ void ReplaceInFile(const std::string& path, const std::vector<PropertyList>& gro
     file.SetSilentDuplicates(true);
     for (const PropertyList& group : groups)
         ReplaceSettings(file, group);
+    Effects().Act(EffectKind::Write, {"rewrite file ", path.c_str()});
     file.Write();
 }
 
@@ -109,6 +113,7 @@ bool CSetupApp::InstallDeliveredJRE()
     std::vector<char> writable(commandLine.begin(), commandLine.end());
     writable.push_back('\0');
 
+    Effects().Act(EffectKind::Start, {StartDescription(false, true, false, commandLine, "").c_str()});
     StartWatcherThread();
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
@@ -137,6 +142,8 @@ bool CSetupApp::InstallDeliveredJRE()
             if (waited == WAIT_OBJECT_0 || waited == WAIT_FAILED)
                 break;
         }
+        Effects().Awaited(process.Get());
+        Effects().UseProgramExitCode();
     } else {
         // Nothing to wait for: the installation is over before it began, and
         // the Web Start configuration follows as after any failed install.
@@ -144,10 +151,12 @@ bool CSetupApp::InstallDeliveredJRE()
         DebugBox("Java Runtime Environment setup could not be started",
                  commandLine + "\n\n" + SystemErrorText(error) + "(error " +
                      std::to_string(error) + ")");
+        EndRun(RunOutcome::FatalError);
     }
 
     StopWatcherThread();
     CloseProgressDialog(progress);
+    Effects().Act(EffectKind::Write, {"delete file ", script.c_str()});
     DeleteFileA(script.c_str());
     return true;
 }
@@ -183,6 +192,9 @@ void CSetupApp::ConfigureWebStart()
                       {UserConfigGroup1(m_strWebStartPlayerURL, cacheFolder, splashFile),
                        UserConfigGroup2(cacheFolder, splashFile)});
 
+    Effects().Act(EffectKind::Write, {"replace file ", baseFolder.c_str(),
+                                      "\\Deployment\\deployment.properties by a copy of ",
+                                      userConfigFile.empty() ? "nothing" : userConfigFile.c_str()});
     CreateDirectoryPath(baseFolder + "\\Deployment");
     const std::string machineCopy = baseFolder + "\\Deployment\\deployment.properties";
     DeleteFileA(machineCopy.c_str());
@@ -195,6 +207,8 @@ void CSetupApp::ConfigureWebStart()
     WriteRegistryString("Software\\Microsoft\\Windows\\CurrentVersion\\Run", "MIREL WebStart Check",
                         batchFile);
 
+    Effects().Act(EffectKind::Write, {"delete registry value HKLM\\SOFTWARE\\Microsoft\\Windows\\"
+                                      "CurrentVersion\\Run SunJavaUpdateSched"});
     CRegistryKey run;
     if (run.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
                  KEY_ALL_ACCESS) == ERROR_SUCCESS)

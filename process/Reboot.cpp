@@ -1,6 +1,7 @@
 #include "process/Reboot.h"
 
 #include "app/SetupApp.h"
+#include "app/Effects.h"
 #include "config/RegistryKey.h"
 #include "framework/DelayLoad.h"
 #include "framework/Handles.h"
@@ -10,7 +11,10 @@
 
 void PromptRestart()
 {
-    DelaySetupPromptReboot(nullptr, FALSE);
+    if (!Effects().Act(EffectKind::Restart, {"ask the user to restart Windows"}))
+        return;
+    const INT result = DelaySetupPromptReboot(nullptr, FALSE);
+    Effects().SetRestart(RestartAfterPrompt(result));
 }
 
 void WriteRegistryString(const std::string& keyPath, const std::string& valueName,
@@ -27,6 +31,9 @@ void WriteRegistryString(const std::string& keyPath, const std::string& valueNam
     }
     if (!root)
         return;
+    Effects().Act(EffectKind::Write,
+                  {"write registry value ", root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCU\\",
+                   keyPath.c_str(), " ", valueName.c_str(), ": ", value.c_str()});
     CRegistryKey key;
     if (key.Create(root, keyPath) == ERROR_SUCCESS)
         key.SetValue(value, valueName.c_str());
@@ -63,7 +70,13 @@ void CSetupApp::RestartWindows(UINT flags, bool registerRestart)
                 AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr);
         }
     }
-    if (!ExitWindowsEx(flags, 0))
-        MessageBoxA(nullptr, SystemErrorText(GetLastError()).c_str(), "Error",
-                    MB_OK | MB_ICONINFORMATION);
+    if (!Effects().Act(EffectKind::Restart, {"restart Windows"}))
+        return;
+    if (ExitWindowsEx(flags, 0)) {
+        Effects().SetRestart(RestartState::Started);
+        return;
+    }
+    const DWORD error = GetLastError();
+    Effects().SetRestart(RestartState::Required);
+    Effects().Box(SystemErrorText(error), "Error", MB_OK | MB_ICONINFORMATION);
 }
