@@ -20,6 +20,9 @@ void PromptRestart()
 void WriteRegistryString(const std::string& keyPath, const std::string& valueName,
                          const std::string& value)
 {
+    // Before the root is chosen: choosing it can create the key.
+    Effects().Act(EffectKind::Write, {"write registry value ", keyPath.c_str(), " ",
+                                      valueName.c_str(), ": ", value.c_str()});
     HKEY root = nullptr;
     for (HKEY candidate : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
         CRegistryKey probe;
@@ -31,9 +34,6 @@ void WriteRegistryString(const std::string& keyPath, const std::string& valueNam
     }
     if (!root)
         return;
-    Effects().Act(EffectKind::Write,
-                  {"write registry value ", root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCU\\",
-                   keyPath.c_str(), " ", valueName.c_str(), ": ", value.c_str()});
     CRegistryKey key;
     if (key.Create(root, keyPath) == ERROR_SUCCESS)
         key.SetValue(value, valueName.c_str());

@@ -176,6 +176,7 @@ TEST(ConfigRun, IniFileWithoutKeysEmptiesTheDefaults)
 TEST(ConfigRun, CommandLinesThatEndAsHelp)
 {
     // The help dialog is the only window: -d shows that no later step ran.
+    // Help asked for ends with 0, an unusable command line with 10.
     for (const char* args : {"-d -jar", "-d -h", "-d -HELP -webstart", "-d unknown",
                              "-d -jvm -q"}) {
         Medium medium;
@@ -184,7 +185,12 @@ TEST(ConfigRun, CommandLinesThatEndAsHelp)
         options.args = args;
         RunResult r = RunMedium(medium, options);
         EXPECT_FALSE(r.timedOut) << args;
-        EXPECT_EQ(0u, r.exitCode) << args;
+        EXPECT_EQ(std::string(args).find("-h") != std::string::npos ||
+                          std::string(args).find("-HELP") != std::string::npos
+                      ? 0u
+                      : 10u,
+                  r.exitCode)
+            << args;
         EXPECT_EQ(std::vector<std::string>{"setup"}, Captions(r)) << args << "\n" << r.Report();
         EXPECT_TRUE(r.fakes.empty()) << args << "\n" << r.Report();
     }
