@@ -243,7 +243,6 @@ TEST(ConfigRun, MsiPackageIsInstalledAndAwaited)
     options.settleMs = 0;  // what setup.exe did not wait for is cut off
     RunResult r = RunMedium(medium, options);
     EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(0u, r.exitCode);
     // Only the debug boxes of the C runtime and DirectX checks, which run first.
     EXPECT_EQ((std::vector<std::string>{"MSCVRT-Version:", "dxver"}), Captions(r)) << r.Report();
     const FakeRun* msi = r.Fake("msiexec.exe");
@@ -255,6 +254,7 @@ TEST(ConfigRun, MsiPackageIsInstalledAndAwaited)
         EXPECT_TRUE(r.fakes.empty()) << r.Report();
         GTEST_SKIP() << "Wine started its own msiexec.exe; the command line is not observable";
     }
+    EXPECT_EQ(0u, r.exitCode);  // msiexec's
     EXPECT_EQ((std::vector<std::string>{"/i", "pkg.msi", "/q"}),
               std::vector<std::string>(msi->argv.begin() + 1, msi->argv.end()));
     EXPECT_EQ(SW_SHOWNORMAL, msi->showWindow);

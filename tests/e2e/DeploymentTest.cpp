@@ -200,6 +200,33 @@ TEST(ExitCode, EachOutcomeOfARun)
     }
 }
 
+// -msi ends with msiexec's code: here the system's msiexec fails on a
+// package that does not exist, as it does when started by itself.
+TEST(ExitCode, MsiPackageEndsWithMsiexecsCode)
+{
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, MAX_PATH);
+    std::string line = std::string("\"") + system + "\\msiexec.exe\" /i missing.msi /q";
+    Medium medium;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                               medium.Dir().c_str(), &si, &pi));
+    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD own = 0;
+    GetExitCodeProcess(pi.hProcess, &own);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    ASSERT_NE(0u, own);
+
+    RunOptions options;
+    options.args = "-msi missing.msi";
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ(own, r.exitCode) << r.Report();
+}
+
 // The restart rows, where the stage's watch of the installer's window is
 // shortened by the probe; Wine restarts at once (and runs the RunOnce entry)
 // when asked to.
