@@ -135,14 +135,12 @@ bool CSetupApp::RunSetup()
 
     if (Gate("CheckDirectX, DirectX missing", m_bCheckDirectX && !m_bDirectXPresent)) {
         int version = DetectWindowsVersion();
-        if (Gate("Windows 9x", IsWin9x(version)) &&
-            !RunDirectXStage(version))
+        if (Gate("Windows 9x", IsWin9x(version)) && !RunDirectXStage(version))
             return false;
     }
     if (Gate("CheckWinsockVersion", m_bCheckWinsockVersion)) {
         int version = DetectWindowsVersion();
-        if (Gate("Windows 95", version == WV_95 || version == WV_95B) &&
-            !RunWinsockStage())
+        if (Gate("Windows 95", version == WV_95 || version == WV_95B) && !RunWinsockStage())
             return false;
     }
     if (Gate("RebootOnWinsockInstallation, restart due",

@@ -104,8 +104,8 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
     auto found = [this, &executable](const std::string& what, const std::string& path) {
         executable = path;
         const bool there = FileFound(path);
-        Effects().Note({"Java launcher of ", what.c_str(), ": ", path.empty() ? "none" : path.c_str(),
-                        there ? " (found)" : " (not found)"});
+        Effects().Note({"Java launcher of ", what.c_str(), ": ",
+                        path.empty() ? "none" : path.c_str(), there ? " (found)" : " (not found)"});
         return there;
     };
 
@@ -127,7 +127,8 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
                 const std::string id =
                     CandidateIdentifier(m_strRequiredVendor, m_strRequiredType, highest);
                 m_pRegistry->AddCandidate(id, bestKey);
-                installedJvm = found(id, wantedOf(id)) || found(id, m_pRegistry->GetJavaExecutable(id));
+                installedJvm =
+                    found(id, wantedOf(id)) || found(id, m_pRegistry->GetJavaExecutable(id));
             }
         }
     }
@@ -214,9 +215,9 @@ void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool insta
     bool started;
     if (FileFound(m_strInstallerJar)) {
         DebugBox("JVM START", "Starting JVM with valid jar file: " + m_strInstallerJar);
-        started = StartCommand(javaExecutable,
-                               JarFormParameters(properties, m_strInstallerJar, m_strProgramParameters),
-                               wait, false);
+        started = StartCommand(
+            javaExecutable,
+            JarFormParameters(properties, m_strInstallerJar, m_strProgramParameters), wait, false);
     } else {
         DebugBox("JVM START", "Starting JVM with class: " + m_strMainClass);
         started = StartCommand(javaExecutable,

@@ -113,7 +113,8 @@ bool CSetupApp::InstallDeliveredJRE()
     std::vector<char> writable(commandLine.begin(), commandLine.end());
     writable.push_back('\0');
 
-    Effects().Act(EffectKind::Start, {StartDescription(false, true, false, commandLine, "").c_str()});
+    Effects().Act(EffectKind::Start,
+                  {StartDescription(false, true, false, commandLine, "").c_str()});
     StartWatcherThread();
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);

@@ -82,8 +82,8 @@ int CSetupApp::DetectWindowsVersion()
     static int logged = -1;
     if (verdict.id != logged) {
         logged = verdict.id;
-        Effects().Note({"Windows version: ", m_strOSName.c_str(), " (", NumberText(verdict.id).c_str(),
-                        ")"});
+        Effects().Note(
+            {"Windows version: ", m_strOSName.c_str(), " (", NumberText(verdict.id).c_str(), ")"});
     }
     return verdict.id;
 }

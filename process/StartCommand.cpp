@@ -73,7 +73,8 @@ bool CSetupApp::StartCommand(const std::string& command, const std::string& para
 
 bool ShellOpenAndWait(const std::string& file, const std::string& parameters)
 {
-    Effects().Act(EffectKind::Start, {StartDescription(true, true, false, file, parameters).c_str()});
+    Effects().Act(EffectKind::Start,
+                  {StartDescription(true, true, false, file, parameters).c_str()});
     CHandle process;
     if (!ShellStart(file, parameters, SW_SHOWNORMAL, process))
         return Effects().NotStarted();

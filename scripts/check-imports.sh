@@ -11,7 +11,7 @@ allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll comctl3
 # Functions that older Windows versions lack (the first 95 release has no
 # GetDiskFreeSpaceEx nor window change reports; netapi32 and ws2_32 are
 # refused above as whole libraries: they are loaded at run time).
-forbidden_funcs="GlobalMemoryStatusEx GetDiskFreeSpaceExA SetWinEventHook UnhookWinEvent"
+forbidden_funcs="GlobalMemoryStatusEx GetDiskFreeSpaceExA SetWinEventHook UnhookWinEvent AttachConsole"
 
 dump=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }
 status=0

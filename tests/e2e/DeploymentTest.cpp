@@ -119,7 +119,7 @@ std::vector<std::string> StableArguments(const std::vector<std::string>& argv)
     const std::string drives = "-Dcom.orbelta.system.drives.";
     std::vector<std::string> out;
     for (const std::string& arg : argv)
-        if (!(arg.compare(0, drives.size(), drives) == 0 && arg.find(".free=") != std::string::npos))
+        if (arg.compare(0, drives.size(), drives) != 0 || arg.find(".free=") == std::string::npos)
             out.push_back(arg);
     return out;
 }
@@ -136,15 +136,18 @@ TEST(ExitCode, EachOutcomeOfARun)
         std::function<void(const Medium&, RunOptions&, RegistryStage&)> stage;
     };
     const Case cases[] = {
-        {"Java installer started", 0, [](const Medium& m, RunOptions&, RegistryStage&) { StageJava(m); }},
+        {"Java installer started", 0,
+         [](const Medium& m, RunOptions&, RegistryStage&) { StageJava(m); }},
         {"help asked for", 0, [](const Medium&, RunOptions& o, RegistryStage&) { o.args = "-h"; }},
-        {"unknown word", 10, [](const Medium&, RunOptions& o, RegistryStage&) { o.args = "-q what"; }},
+        {"unknown word", 10,
+         [](const Medium&, RunOptions& o, RegistryStage&) { o.args = "-q what"; }},
         {"version not allowed", 11,
          [](const Medium& m, RunOptions& o, RegistryStage&) {
              m.WriteFile("setup.ini", "[Setup]\r\nAllowedWindowsVersions=WIN98\r\n");
              o.windowsVersion = "winxp";
          }},
-        {"NT 3.51", 12, [](const Medium&, RunOptions& o, RegistryStage&) { o.windowsVersion = "nt351"; }},
+        {"NT 3.51", 12,
+         [](const Medium&, RunOptions& o, RegistryStage&) { o.windowsVersion = "nt351"; }},
         {"no Java", 13, [](const Medium&, RunOptions&, RegistryStage&) {}},
         {"Winsock 2 warning cancelled", 14,
          [](const Medium& m, RunOptions& o, RegistryStage& r) {
