@@ -1,5 +1,6 @@
 #include "app/SetupApp.h"
 
+#include "app/Effects.h"
 #include "app/RunPaths.h"
 #include "config/AnsiPath.h"
 #include "framework/DelayLoad.h"
@@ -10,6 +11,7 @@
 #include "process/Prerequisites.h"
 #include "process/Reboot.h"
 #include "process/WindowWatcher.h"
+#include "res/resource.h"
 
 #include <vector>
 
@@ -43,32 +45,58 @@ std::string GetCurrentDirectoryString()
     return dir;
 }
 
+namespace {
+
+// Logs a gate of the sequence with what it decided.
+bool Gate(const char* name, bool taken)
+{
+    Effects().Note({"gate ", name, taken ? ": yes" : ": no"});
+    return taken;
+}
+
+}  // namespace
+
 bool CSetupApp::InitInstance()
 {
     return RunSetup();
 }
 
-void CSetupApp::DebugBox(const std::string& caption, const std::string& text) const
+int CSetupApp::ExitInstance()
 {
-    if (m_bDebug)
-        MessageBoxA(nullptr, text.c_str(), caption.c_str(), MB_OK);
+    return static_cast<int>(Effects().Finish());
+}
+
+void CSetupApp::DebugBox(const std::string& caption, const std::string& text, UINT type) const
+{
+    Effects().DebugBox(m_bDebug, caption, text, type);
+}
+
+bool CSetupApp::EndRun(RunOutcome outcome)
+{
+    Effects().SetOutcome(outcome);
+    return false;
 }
 
 bool CSetupApp::RunSetup()
 {
     TakeWindowSnapshot();
+    Effects().Hold();
+    Effects().Note({"setup " SETUP_VERSION_TEXT " started: ", GetModulePath(nullptr).c_str()});
+    Effects().Note({"command line: ", GetCommandLineA()});
 
     if (!m_pRegistry)
         m_pRegistry = new CJvmLocator();
 
     // The folder is named in ASCII from here on when its name does not fit
-    // the code page. Without a way to name it the run ends here, with
-    // kExitCannotRunFromFolder once runs end with codes of their own.
-    if (!SettleCurrentDirectory())
-        return false;
+    // the code page. Without a way to name it the run ends here.
+    if (!SettleCurrentDirectory()) {
+        Effects().Note({"the setup's folder has no name in the ANSI code page"});
+        return EndRun(RunOutcome::FolderUnusable);
+    }
     m_strCurrentDir = WithTrailingBackslash(GetCurrentDirectoryString(), GetACP());
     m_strIniFile = m_strCurrentDir + m_strExeName + ".ini";
     m_strExeFile = m_strCurrentDir + m_strExeName + ".exe";
+    Effects().Note({"setup folder: ", m_strCurrentDir.c_str()});
 
     SetDefaults();
     m_bRebootPending = false;
@@ -76,9 +104,13 @@ bool CSetupApp::RunSetup()
     g_bWinsockOkSeen = false;
 
     ParseIni(m_strIniFile);
-    if (!ParseCommandLine()) {
+    const bool usable = ParseCommandLine();
+    Effects().Begin(m_strLogFile, m_bDryRun      ? RunMode::DryRun
+                                  : m_bUnattended ? RunMode::Unattended
+                                                  : RunMode::Normal);
+    if (!usable) {
         ShowHelpDialog();
-        return false;
+        return EndRun(m_bHelpRequested ? RunOutcome::Success : RunOutcome::CommandLineUnusable);
     }
 
     if (m_pRegistry->IsDebugKeyDown()) {
@@ -87,56 +119,59 @@ bool CSetupApp::RunSetup()
         Beep(600, 150);
         m_bDebug = true;
         m_bDebugLog = true;
+        Effects().Note({"key chord held: debug mode"});
     }
 
     const bool administrator = IsUserAdministrator();
+    Effects().Note({"administrator: ", administrator ? "yes" : "no"});
     const bool runtimeRecentEnough = IsCRuntimeRecentEnough() || !m_bCheckMSVCRTVersion;
 
     m_bDirectXPresent = false;
     m_bDirectXPresent = IsDirectXPresent();
 
-    if (m_bInstallMSI)
+    if (Gate("InstallMSI", m_bInstallMSI))
         InstallWindowsInstaller();
 
-    if (m_bUpdateEnvironment) {
+    if (Gate("-u", m_bUpdateEnvironment)) {
         BroadcastEnvironmentChange();
         return false;
     }
-    if (m_bStopMySQL) {
+    if (Gate("-stopmysql", m_bStopMySQL)) {
         StopMySQL();
         return false;
     }
 
-    if (m_bCheckDirectX && !m_bDirectXPresent) {
+    if (Gate("CheckDirectX, DirectX missing", m_bCheckDirectX && !m_bDirectXPresent)) {
         int version = DetectWindowsVersion();
-        if (IsWin9x(version) && !RunDirectXStage(version))
+        if (Gate("Windows 9x", IsWin9x(version)) && !RunDirectXStage(version))
             return false;
     }
-    if (m_bCheckWinsockVersion) {
+    if (Gate("CheckWinsockVersion", m_bCheckWinsockVersion)) {
         int version = DetectWindowsVersion();
-        if ((version == WV_95 || version == WV_95B) && !RunWinsockStage())
+        if (Gate("Windows 95", version == WV_95 || version == WV_95B) && !RunWinsockStage())
             return false;
     }
-    if (m_bRebootOnWinsockInstallation && m_bRebootPending) {
+    if (Gate("RebootOnWinsockInstallation, restart due",
+             m_bRebootOnWinsockInstallation && m_bRebootPending)) {
         PromptRestart();
         return false;
     }
 
-    if (m_bWebStart) {
+    if (Gate("-webstart", m_bWebStart)) {
         InstallWebStartComponent();
         return false;
     }
-    if (m_bJreJws)
+    if (Gate("-jrejws", m_bJreJws))
         return RunJreJwsMode();
-    if (m_bMsiPackage && administrator) {
+    if (Gate("-msi as administrator", m_bMsiPackage && administrator)) {
         InstallMsiPackage();
         return false;
     }
 
-    if (!IsWindowsVersionAllowed(m_strAllowedWindowsVersions)) {
-        MessageBoxA(nullptr, WrongWindowsVersionMessage(m_strName, m_strOSName).c_str(),
-                    "Wrong Windows Version", MB_OK | MB_ICONERROR);
-        return false;
+    if (!Gate("AllowedWindowsVersions", IsWindowsVersionAllowed(m_strAllowedWindowsVersions))) {
+        Effects().Box(WrongWindowsVersionMessage(m_strName, m_strOSName), "Wrong Windows Version",
+                      MB_OK | MB_ICONERROR);
+        return EndRun(RunOutcome::WindowsNotAllowed);
     }
 
     DebugBox("Current Folder", m_strCurrentDir);
@@ -157,29 +192,31 @@ bool CSetupApp::RunSetup()
 
     const int version = DetectWindowsVersion();
     DebugBox("Windows Version", m_strOSName);
-    if (version == WV_WIN32S || version == WV_NT35) {
-        MessageBoxA(nullptr, UnsupportedSystemMessage(m_strOSName).c_str(),
-                    "Unsupported Operating System", MB_OK);
-        return false;
+    if (Gate("Win32s or NT 3.51", version == WV_WIN32S || version == WV_NT35)) {
+        Effects().Box(UnsupportedSystemMessage(m_strOSName), "Unsupported Operating System", MB_OK);
+        return EndRun(RunOutcome::WindowsUnsupported);
     }
 
-    if (administrator && m_bCheckMSVCRTVersion && !runtimeRecentEnough && InstallCRuntime())
+    if (Gate("CheckMSVCRTVersion, C runtime too old, administrator",
+             administrator && m_bCheckMSVCRTVersion && !runtimeRecentEnough) &&
+        InstallCRuntime())
         return false;
 
     std::string javaExecutable;
     bool installedJvm = false;
     if (!SelectJavaVM(javaExecutable, installedJvm))
-        return false;
+        return EndRun(RunOutcome::NoJava);
     StartJavaInstaller(javaExecutable, installedJvm, screenWidth, screenHeight, colorDepth);
 
     StopWatcherThread();
-    if (m_bRebootPending)
+    if (Gate("restart due", m_bRebootPending))
         PromptRestart();
     return false;
 }
 
 void CSetupApp::BroadcastEnvironmentChange()
 {
+    Effects().Act(EffectKind::Write, {"tell all windows that the environment changed"});
     DWORD_PTR result = 0;
     SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
                         reinterpret_cast<LPARAM>("Environment"), SMTO_ABORTIFHUNG, 5000, &result);
@@ -190,13 +227,22 @@ void CSetupApp::BroadcastEnvironmentChange()
 void CSetupApp::StopMySQL()
 {
     const std::string net = SystemProgram("net.exe");
-    if (!net.empty())
-        DelayShellExecute(nullptr, nullptr, net.c_str(), "stop mysql /Y", nullptr, SW_HIDE);
+    Effects().Act(EffectKind::Start, {"start (shell, hidden, not awaited): ", net.c_str(),
+                                      " stop mysql /Y"});
+    const INT_PTR started =
+        net.empty() ? 0
+                    : reinterpret_cast<INT_PTR>(DelayShellExecute(nullptr, nullptr, net.c_str(),
+                                                                  "stop mysql /Y", nullptr, SW_HIDE));
+    if (started <= 32)
+        EndRun(RunOutcome::FatalError);
 }
 
 void CSetupApp::InstallMsiPackage()
 {
     const std::string msiexec = SystemProgram("msiexec.exe");
-    if (!msiexec.empty())
-        ShellOpenAndWait(msiexec, MsiPackageParameters(m_strMsiPackage, GetACP()));
+    if (!msiexec.empty() &&
+        ShellOpenAndWait(msiexec, MsiPackageParameters(m_strMsiPackage, GetACP())))
+        Effects().UseProgramExitCode();
+    else
+        EndRun(RunOutcome::FatalError);
 }

@@ -1,6 +1,7 @@
 // The application object and the setup sequence.
 #pragma once
 
+#include "app/ExitCodes.h"
 #include "config/Settings.h"
 #include "framework/WinApp.h"
 #include "probe/ProcessorInfo.h"
@@ -16,6 +17,8 @@ public:
     ~CSetupApp() override = default;
 
     bool InitInstance() override;
+    // The exit code of the run (app/ExitCodes.h).
+    int ExitInstance() override;
     bool RunSetup();
 
     // Run values
@@ -36,7 +39,10 @@ public:
     CJvmLocator* m_pRegistry = nullptr;
 
     // A debug box: shown only in debug mode, plain OK box without owner.
-    void DebugBox(const std::string& caption, const std::string& text) const;
+    // The log carries it in every mode.
+    void DebugBox(const std::string& caption, const std::string& text, UINT type = MB_OK) const;
+    // Records how the run ends; false, for `return EndRun(...)` in a stage.
+    bool EndRun(RunOutcome outcome);
 
     // Starts an external program: by process creation or through the shell,
     // as the Windows version and preferShell decide. Parameters begin with a
@@ -107,10 +113,6 @@ private:
 };
 
 extern CSetupApp theApp;
-
-// The exit code of a run that cannot name the folder it runs from.
-// Placeholder: runs end with 0 until exit codes are given to their outcomes.
-const int kExitCannotRunFromFolder = 15;
 
 // The current directory of the process, without a length limit.
 std::string GetCurrentDirectoryString();

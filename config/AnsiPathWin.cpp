@@ -1,5 +1,7 @@
 #include "config/AnsiPath.h"
 
+#include "app/Effects.h"
+
 #include "framework/DelayLoad.h"
 
 #include <windows.h>
@@ -114,15 +116,21 @@ WideText WideFromAnsi(const std::string& text)
 
 void ShowWideMessage(const WideText& caption, const WideText& text)
 {
+    // The log and the modes see the text as the code page gives it.
+    std::string narrowText, narrowCaption;
+    bool used = false;
+    g_ansiCodePage.Encode(text, narrowText, used);
+    g_ansiCodePage.Encode(caption, narrowCaption, used);
+    if (Effects().Mode() != RunMode::Normal) {
+        Effects().Box(narrowText, narrowCaption.c_str(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    Effects().Note({"message box \"", narrowCaption.c_str(), "\": ", narrowText.c_str()});
     if (DelayMessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR))
         return;
     if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED)
         return;
     // Without the wide box the folder's name reads as the code page gives it.
-    std::string narrowText, narrowCaption;
-    bool used = false;
-    g_ansiCodePage.Encode(text, narrowText, used);
-    g_ansiCodePage.Encode(caption, narrowCaption, used);
     MessageBoxA(nullptr, narrowText.c_str(), narrowCaption.c_str(), MB_OK | MB_ICONERROR);
 }
 

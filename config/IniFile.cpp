@@ -1,5 +1,6 @@
 #include "config/IniFile.h"
 
+#include "app/Effects.h"
 #include "config/AnsiPath.h"
 #include "config/AnsiText.h"
 #include "config/RegistryKey.h"
@@ -258,7 +259,7 @@ bool ReplaceFileBytes(const std::string& path, const std::string& bytes,
 
 void WarnDuplicateEntry(const std::string& text)
 {
-    MessageBoxA(nullptr, text.c_str(), "Warning: Duplicate Entry", MB_OK | MB_ICONEXCLAMATION);
+    Effects().Box(text, "Warning: Duplicate Entry", MB_OK | MB_ICONEXCLAMATION);
 }
 
 std::string CIniFile::GetRegistryValue(const std::string& keyPath, const std::string& valueName)

@@ -70,6 +70,8 @@ constexpr IniKey kKeys[] = {
     Flag("Setup", "CheckDirectX", &S::m_bCheckDirectX),
     Flag("Setup", "InstallMSI", &S::m_bInstallMSI),
     Flag("Setup", "IdentifyNewerWindows", &S::m_bIdentifyNewerWindows),
+    Text("Setup", "LogFile", &S::m_strLogFile),
+    Flag("Setup", "Unattended", &S::m_bUnattended),
 
     Text("SilentJRESetup", "jreSetupExe", &S::m_strJreSetupExe),
     Text("SilentJRESetup", "wsSetupExe", &S::m_strWsSetupExe),

@@ -80,12 +80,14 @@ std::string GetOption(const std::string& option, std::vector<std::string>& args,
     return result;
 }
 
-bool ApplyOptions(std::vector<std::string>& args, CSetupSettings& s,
-                  const std::function<void(const std::string&)>& loadIni)
-{
-    if (args.empty())
-        return true;
+namespace {
 
+enum class Parse { GoOn, EndTrue, EndFalse };
+
+// The options of the table up to -main, in their order.
+Parse ApplyTableOptions(std::vector<std::string>& args, CSetupSettings& s,
+                        const std::function<void(const std::string&)>& loadIni)
+{
     auto present = [&args](const char* option) { return GetOption(option, args, false) == "0"; };
     // Returns false when the option is there without its argument.
     auto withArgument = [&args](const char* option, std::string& value, bool& given) {
@@ -98,23 +100,25 @@ bool ApplyOptions(std::vector<std::string>& args, CSetupSettings& s,
 
     if (present("-u")) {
         s.m_bUpdateEnvironment = true;
-        return true;
+        return Parse::EndTrue;
     }
     if (present("-stopmysql")) {
         s.m_bStopMySQL = true;
-        return true;
+        return Parse::EndTrue;
     }
     if (present("-webstart"))
         s.m_bWebStart = true;
     if (present("-jrejws"))
         s.m_bJreJws = true;
-    if (present("-h") || present("-help"))
-        return false;
+    if (present("-h") || present("-help")) {
+        s.m_bHelpRequested = true;
+        return Parse::EndFalse;
+    }
 
     std::string value;
     bool given = false;
     if (!withArgument("-ini", value, given))
-        return false;
+        return Parse::EndFalse;
     if (given)
         loadIni(value);
 
@@ -126,17 +130,42 @@ bool ApplyOptions(std::vector<std::string>& args, CSetupSettings& s,
         s.m_bDebugJex = true;
 
     if (!withArgument("-jvm", s.m_strJVMPath, given))
-        return false;
+        return Parse::EndFalse;
     if (!withArgument("-msi", s.m_strMsiPackage, given))
-        return false;
+        return Parse::EndFalse;
     if (given)
         s.m_bMsiPackage = true;
     if (!withArgument("-jar", s.m_strInstallerJar, given))
-        return false;
+        return Parse::EndFalse;
     if (!withArgument("-cp", s.m_strClassPath, given))
-        return false;
+        return Parse::EndFalse;
     if (!withArgument("-main", s.m_strMainClass, given))
-        return false;
+        return Parse::EndFalse;
 
-    return args.empty();
+    return Parse::GoOn;
+}
+
+}  // namespace
+
+bool ApplyOptions(std::vector<std::string>& args, CSetupSettings& s,
+                  const std::function<void(const std::string&)>& loadIni)
+{
+    if (args.empty())
+        return true;
+    const Parse table = ApplyTableOptions(args, s, loadIni);
+
+    // The options of the run itself come after the table, and are looked up
+    // also when the parse ended early: a deployment that mistyped an option
+    // still gets its log and no window.
+    const std::string log = GetOption("-log", args, true);
+    if (log != "-2" && log != "-1")
+        s.m_strLogFile = log;
+    if (GetOption("-unattended", args, false) == "0")
+        s.m_bUnattended = true;
+    if (GetOption("-dryrun", args, false) == "0")
+        s.m_bDryRun = true;
+
+    if (table != Parse::GoOn)
+        return table == Parse::EndTrue;
+    return log != "-1" && args.empty();
 }

@@ -33,5 +33,8 @@ std::string GetOption(const std::string& option, std::vector<std::string>& args,
 
 // Applies the options in their fixed order, whatever their order in args.
 // loadIni is called for -ini with the file name. False: help is to be shown.
+// -log, -unattended and -dryrun come last; they are applied from the words
+// left also when the parse ends early (-u, -stopmysql, help, a missing
+// argument), where a -log without its argument is passed over.
 bool ApplyOptions(std::vector<std::string>& args, CSetupSettings& settings,
                   const std::function<void(const std::string&)>& loadIni);

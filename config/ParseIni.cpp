@@ -1,5 +1,7 @@
 #include "app/SetupApp.h"
 
+#include "app/Effects.h"
+
 #include "config/IniFile.h"
 #include "config/IniSchema.h"
 #include "java/JvmLocator.h"
@@ -7,8 +9,11 @@
 bool CSetupApp::ParseIni(const std::string& iniFile)
 {
     CIniFile ini(iniFile);
-    if (!ini.Read())
+    if (!ini.Read()) {
+        Effects().Note({"INI file not read (missing or unreadable): ", iniFile.c_str()});
         return false;
+    }
+    Effects().Note({"INI file read: ", iniFile.c_str()});
 
     // Every key is assigned, found or not: a file that is read replaces the
     // defaults (and the values of a file read before) as a whole.
@@ -17,11 +22,9 @@ bool CSetupApp::ParseIni(const std::string& iniFile)
     // Each box follows the values it names; reading is silent, so nothing
     // shows where among the reads a box falls. The value is the caption and
     // the member's name the text.
-    if (m_bDebug)
-        MessageBoxA(nullptr, "m_strJRESelfExtractorParameters",
-                    m_strJRESelfExtractorParameters.c_str(), MB_OK);
-    if (m_bDebug && m_bCheckMSVCRTVersion)
-        MessageBoxA(nullptr, "parseini", "m_bCheckMSVCRTVersion is true", MB_OK);
+    DebugBox(m_strJRESelfExtractorParameters, "m_strJRESelfExtractorParameters");
+    if (m_bCheckMSVCRTVersion)
+        DebugBox("m_bCheckMSVCRTVersion is true", "parseini");
 
     ReadIniLists(ini, *this, [this](const std::string& identifier, const std::string& key) {
         if (m_pRegistry)

@@ -18,4 +18,6 @@ void CSetupSettings::SetDefaults()
     m_bJreJws = false;
     m_bMsiPackage = false;
     m_strMsiPackage.clear();
+    m_bDryRun = false;
+    m_bHelpRequested = false;
 }

@@ -27,6 +27,10 @@ public:
     // Tells Windows 7 and later apart by their real version (off: every
     // NT 6.x and later reads as Vista).
     bool m_bIdentifyNewerWindows = false;
+    // The log file of the run ("" for none) and unattended mode; the
+    // options -log and -unattended set them too.
+    std::string m_strLogFile;
+    bool m_bUnattended = false;
 
     // Section Java
     std::string m_strInstallerJar;
@@ -73,6 +77,9 @@ public:
     bool m_bJreJws = false;
     bool m_bMsiPackage = false;
     std::string m_strMsiPackage;
+    bool m_bDryRun = false;
+    // The help dialog was asked for (-h), not caused by an unusable line.
+    bool m_bHelpRequested = false;
 
     // The defaults of a run. They are assigned at the start of every run,
     // not by the constructor: an INI file that is read replaces them all.

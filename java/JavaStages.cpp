@@ -1,5 +1,7 @@
 #include "app/SetupApp.h"
 
+#include "app/Effects.h"
+
 #include "config/Paths.h"
 #include "framework/ErrorMode.h"
 #include "framework/Handles.h"
@@ -56,7 +58,7 @@ void CSetupApp::RunSelfExtractor(const std::string& extractor)
     HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS),
                                      nullptr, nullptr, 0);
     if (dialog) {
-        ShowWindow(dialog, SW_SHOW);
+        Effects().Show(dialog, "progress dialog while the delivered runtime unpacks itself");
         UpdateWindow(dialog);
         m_hProgressText = GetDlgItem(dialog, IDC_PROGRESS_TEXT);
     }
@@ -76,7 +78,7 @@ void CSetupApp::ShowJvmNotFound()
     const std::string text =
         JvmNotFoundText(detected, m_nRequiredMajorVersion, m_nRequiredMinorVersion,
                         m_nRequiredBuildVersion, m_bAllowHigherVersions);
-    MessageBoxA(nullptr, text.c_str(), "Java(TM) Virtual Machine not found", MB_OK);
+    Effects().Box(text, "Java(TM) Virtual Machine not found", MB_OK);
 }
 
 bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
@@ -110,48 +112,51 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
     auto wantedOf = [this, console](const std::string& id) {
         return console ? m_pRegistry->GetJavaExecutable(id) : m_pRegistry->GetJavawExecutable(id);
     };
-
+    // Looks for a launcher and logs what came of it.
     std::string executable;
+    auto found = [this, &executable](const std::string& what, const std::string& path) {
+        executable = path;
+        const bool there = FileFound(path);
+        Effects().Note({"Java launcher of ", what.c_str(), ": ",
+                        path.empty() ? "none" : path.c_str(), there ? " (found)" : " (not found)"});
+        return there;
+    };
+
     installedJvm = false;
     if (m_bUseInstalledJVM) {
         const int required = RequiredVersionNumber(m_nRequiredMajorVersion, m_nRequiredMinorVersion,
                                                    m_nRequiredBuildVersion);
         const std::string preferred =
             CandidateIdentifier(m_strRequiredVendor, m_strRequiredType, required);
-        executable = wantedOf(preferred);
-        if (!FileFound(executable))
-            executable = m_pRegistry->GetJavaExecutable(preferred);
-        if (!FileFound(executable) && m_bAllowHigherVersions) {
+        installedJvm = found(preferred, wantedOf(preferred)) ||
+                       found(preferred, m_pRegistry->GetJavaExecutable(preferred));
+        if (!installedJvm && m_bAllowHigherVersions) {
             std::string bestKey;
             const int highest =
                 m_pRegistry->FindHighestVersion(m_strRequiredVendor, m_strRequiredType, bestKey);
+            Effects().Note({"highest version registered: ", NumberText(highest).c_str()});
             // The required version itself was looked for above.
             if (highest > required) {
                 const std::string id =
                     CandidateIdentifier(m_strRequiredVendor, m_strRequiredType, highest);
                 m_pRegistry->AddCandidate(id, bestKey);
-                executable = wantedOf(id);
-                if (!FileFound(executable))
-                    executable = m_pRegistry->GetJavaExecutable(id);
+                installedJvm =
+                    found(id, wantedOf(id)) || found(id, m_pRegistry->GetJavaExecutable(id));
             }
         }
     }
 
-    if (FileFound(executable)) {
-        installedJvm = true;
-    } else {
-        // An empty Path delivers nothing: the run ends as without the folder.
-        executable = HomeFile(m_strJVMPath, wanted);
-        if (!FileFound(executable))
-            executable = HomeFile(m_strJVMPath, "\\bin\\java.exe");
-        if (!FileFound(executable)) {
-            ShowJvmNotFound();
-            return false;
-        }
+    // An empty Path delivers nothing: the run ends as without the folder.
+    if (!installedJvm && !found("the delivered runtime", HomeFile(m_strJVMPath, wanted)) &&
+        !found("the delivered runtime", HomeFile(m_strJVMPath, "\\bin\\java.exe"))) {
+        ShowJvmNotFound();
+        return false;
     }
 
     javaExecutable = GetShortPath(executable);
     DebugBox("Path to the Java Executable", javaExecutable);
+    Effects().Note({"Java launcher chosen: ", javaExecutable.c_str(),
+                    installedJvm ? " (installed virtual machine)" : " (delivered runtime)"});
     return true;
 }
 
@@ -226,17 +231,22 @@ void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool insta
 
     m_strProgramParameters = ProgramParametersForm(m_strProgramParameters);
     const bool wait = !m_bExitImmediately;
+    bool started;
     if (FileFound(m_strInstallerJar)) {
         DebugBox("JVM START", "Starting JVM with valid jar file: " + m_strInstallerJar);
-        StartCommand(javaExecutable,
-                     JarFormParameters(properties, m_strInstallerJar, m_strProgramParameters,
-                                       GetACP()),
-                     wait, false);
+        started = StartCommand(javaExecutable,
+                               JarFormParameters(properties, m_strInstallerJar,
+                                                 m_strProgramParameters, GetACP()),
+                               wait, false);
     } else {
         DebugBox("JVM START", "Starting JVM with class: " + m_strMainClass);
-        StartCommand(javaExecutable,
-                     ClassFormParameters(m_strClassPath, properties, m_strMainClass,
-                                         m_strProgramParameters, GetACP()),
-                     wait, false);
+        started = StartCommand(javaExecutable,
+                               ClassFormParameters(m_strClassPath, properties, m_strMainClass,
+                                                   m_strProgramParameters, GetACP()),
+                               wait, false);
     }
+    if (!started)
+        EndRun(RunOutcome::FatalError);
+    else if (wait)
+        Effects().UseProgramExitCode();
 }

@@ -2,6 +2,7 @@
 // Java Web Start is set up for the product.
 #include "app/SetupApp.h"
 
+#include "app/Effects.h"
 #include "config/AnsiPath.h"
 #include "config/IniFile.h"
 #include "config/Paths.h"
@@ -28,6 +29,7 @@ const char kShellFoldersKey[] =
 // Creates the file anew with the bytes given. False when it cannot be created.
 bool WriteWholeFile(const std::string& path, const std::string& bytes)
 {
+    Effects().Act(EffectKind::Write, {"write file ", path.c_str()});
     CHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid())
@@ -64,7 +66,7 @@ HWND ShowProgressDialog(bool quiet)
     // The text first, so the window never shows the template's own.
     SetDlgItemTextA(hwnd, IDC_PROGRESS_TEXT, "Installing Java Runtime Environment...");
     if (!quiet)
-        ShowWindow(hwnd, SW_SHOW);
+        Effects().Show(hwnd, "progress dialog while the Java runtime is installed");
     return hwnd;
 }
 
@@ -85,6 +87,7 @@ void ReplaceInFile(const std::string& path, const PropertyList& settings)
         return;
     for (const DuplicateProperty& d : FindDuplicateProperties(ParsePropertiesText(bytes)))
         WarnDuplicateEntry(DuplicateEntryMessage(path, "", d.key, d.oldValue, d.newValue));
+    Effects().Act(EffectKind::Write, {"rewrite file ", path.c_str()});
     ReplaceFileBytes(path, ReplacePropertySettings(bytes, settings));
 }
 
@@ -158,6 +161,8 @@ bool CSetupApp::InstallDeliveredJRE()
     std::vector<char> writable(commandLine.begin(), commandLine.end());
     writable.push_back('\0');
 
+    Effects().Act(EffectKind::Start,
+                  {StartDescription(false, true, false, commandLine, "").c_str()});
     StartWatcherThread();
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
@@ -186,6 +191,8 @@ bool CSetupApp::InstallDeliveredJRE()
             if (waited == WAIT_OBJECT_0 || waited == WAIT_FAILED)
                 break;
         }
+        Effects().Awaited(process.Get());
+        Effects().UseProgramExitCode();
     } else {
         // Nothing to wait for: the installation is over before it began, and
         // the Web Start configuration follows as after any failed install.
@@ -193,10 +200,12 @@ bool CSetupApp::InstallDeliveredJRE()
         DebugBox("Java Runtime Environment setup could not be started",
                  commandLine + "\n\n" + SystemErrorText(error) + "(error " +
                      std::to_string(error) + ")");
+        EndRun(RunOutcome::FatalError);
     }
 
     StopWatcherThread();
     CloseProgressDialog(progress);
+    Effects().Act(EffectKind::Write, {"delete file ", script.c_str()});
     DeleteFileA(script.c_str());
     return true;
 }
@@ -250,8 +259,10 @@ void CSetupApp::ConfigureWebStart()
     // batch is written or registered. Windows 95, 98 and ME have no file
     // security.
     const std::string deployment = baseFolder + "\\Deployment";
-    CreateDirectoryPath(deployment);
     const std::string machineCopy = deployment + "\\deployment.properties";
+    Effects().Act(EffectKind::Write, {"replace file ", machineCopy.c_str(), " by a copy of ",
+                                      userConfigFile.empty() ? "nothing" : userConfigFile.c_str()});
+    CreateDirectoryPath(deployment);
     const std::string batchFile = deployment + "\\check.bat";
     const DWORD version = GetVersion();
     const bool secured = !(version & 0x80000000);
@@ -287,6 +298,8 @@ void CSetupApp::ConfigureWebStart()
                             "MIREL WebStart Check", batchFile);
     }
 
+    Effects().Act(EffectKind::Write, {"delete registry value HKLM\\SOFTWARE\\Microsoft\\Windows\\"
+                                      "CurrentVersion\\Run SunJavaUpdateSched"});
     CRegistryKey run;
     if (run.Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run",
                  KEY_ALL_ACCESS) == ERROR_SUCCESS)

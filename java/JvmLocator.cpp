@@ -1,5 +1,7 @@
 #include "java/JvmLocator.h"
 
+#include "app/Effects.h"
+
 #include "config/RegistryKey.h"
 #include "framework/ErrorMode.h"
 #include "framework/Handles.h"
@@ -71,7 +73,11 @@ void CJvmLocator::AddCandidate(const std::string& identifier, const std::string&
     std::string java = IfFound(home + "\\bin\\java.exe");
     std::string javaw = IfFound(home + "\\bin\\javaw.exe");
     std::string jview = IfFound(home + "\\bin\\jview.exe");
-    if (java.empty() && javaw.empty() && jview.empty())
+    const bool usable = !java.empty() || !javaw.empty() || !jview.empty();
+    Effects().Note({"JVM candidate ", identifier.c_str(), " (registry key ", registryKey.c_str(),
+                    "): home \"", home.c_str(),
+                    usable ? "\", kept" : "\", left: no launcher in its bin folder"});
+    if (!usable)
         return;
     m_arrIDs.push_back(identifier);
     m_arrRegistryKeys.push_back(registryKey);

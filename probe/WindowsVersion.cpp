@@ -1,6 +1,7 @@
 #include "probe/WindowsVersion.h"
 
 #include "app/SetupApp.h"
+#include "app/Effects.h"
 #include "probe/VersionRules.h"
 
 #include <string>
@@ -113,8 +114,7 @@ int CSetupApp::DetectWindowsVersion()
         info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
         info.wProductType = 0;
         if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&info))) {
-            if (m_bDebug)
-                MessageBoxA(nullptr, "Error while detecting the operation system version.", "ERROR", MB_OK);
+            DebugBox("ERROR", "Error while detecting the operation system version.");
             m_strOSName = "unknown";
             return WV_UNKNOWN;
         }
@@ -148,6 +148,14 @@ int CSetupApp::DetectWindowsVersion()
     }
     if (verdict.setsName)
         m_strOSName = verdict.name;
+    // Logged when it differs from what was logged before: the version is
+    // detected at many steps.
+    static int logged = -1;
+    if (verdict.id != logged) {
+        logged = verdict.id;
+        Effects().Note(
+            {"Windows version: ", m_strOSName.c_str(), " (", NumberText(verdict.id).c_str(), ")"});
+    }
     return verdict.id;
 }
 

@@ -35,8 +35,7 @@ std::string CSetupApp::GetShortPath(const std::string& path)
     if (n == 0 || n >= buf.size()) {
         const DWORD error = GetLastError();
         result = path;
-        if (m_bDebug)
-            MessageBoxA(nullptr, SystemErrorText(error).c_str(), "Error", MB_OK | MB_ICONINFORMATION);
+        DebugBox("Error", SystemErrorText(error), MB_OK | MB_ICONINFORMATION);
         SetLastError(error);
     } else {
         result.assign(buf.data(), n);

@@ -1,5 +1,7 @@
 #include "app/SetupApp.h"
 
+#include "app/Effects.h"
+
 #include "config/UserHives.h"
 #include "framework/Handles.h"
 #include "framework/SystemLibrary.h"
@@ -69,7 +71,7 @@ BOOL CALLBACK WinsockChildProc(HWND child, LPARAM /*unused*/)
 {
     const int id = GetDlgCtrlID(child);
     if (id <= 0)
-        MessageBoxA(nullptr, ("Child ID: " + std::to_string(id)).c_str(), "Child ID", MB_OK);
+        Effects().Box("Child ID: " + NumberText(id), "Child ID", MB_OK);
     char text[260] = "";
     GetWindowTextA(child, text, sizeof text);
     const WinsockChildSigns signs = JudgeWinsockChildText(text);
@@ -122,12 +124,12 @@ bool CSetupApp::RunDirectXStage(int /*windowsVersion*/, DWORD limitMs)
     const std::string installer = GetShortPath(m_strCurrentDir + kDirectXInstaller);
     if (!FileExists(installer))
         return true;
-    if (MessageBoxA(nullptr, DirectXQuestion(m_strName, m_strOSName).c_str(), "  DirectX Update",
-                    MB_OKCANCEL) != IDOK)
-        return false;
+    if (Effects().Box(DirectXQuestion(m_strName, m_strOSName), "  DirectX Update", MB_OKCANCEL) !=
+        IDOK)
+        return EndRun(RunOutcome::Cancelled);
     RegisterRestart();
     if (!StartCommand(installer, " /q", false, false))
-        return false;
+        return EndRun(RunOutcome::FatalError);
     for (DWORD waited = 0;;) {
         Sleep(25);
         waited += 25;
@@ -160,7 +162,9 @@ bool CSetupApp::RunWinsockStage(DWORD limitMs)
     const std::string installer = m_strCurrentDir + kWinsockInstaller;
     if (!FileFound(installer)) {
         CWinsockDlg dialog;
-        return dialog.DoModal() != IDCANCEL;
+        if (Effects().Modal(dialog, "Warning: Winsock2 required", IDCANCEL) != IDCANCEL)
+            return true;
+        return EndRun(RunOutcome::WinsockMissing);
     }
     StartCommand(installer, " /Q", false, false);
     if (m_bDebug)
@@ -200,17 +204,20 @@ void CSetupApp::InstallWebStartComponent()
             info.SetModule("wininet");
             CVersionStrings strings;
             if (!info.GetVersionStrings(strings)) {
-                MessageBoxA(nullptr, InternetExplorerRequiredMessage(m_strName, m_strOSName).c_str(),
-                            "  Internet Explorer 4.01 SP1 Required", MB_OK);
+                Effects().Box(InternetExplorerRequiredMessage(m_strName, m_strOSName),
+                              "  Internet Explorer 4.01 SP1 Required", MB_OK);
+                EndRun(RunOutcome::InternetExplorerMissing);
                 return;
             }
         }
     }
     const std::string parameters = WebStartParameters(m_bQuiet);
-    if (nt)
-        StartCommand(m_strCurrentDir + name, parameters, true, false);
+    const bool started = nt ? StartCommand(m_strCurrentDir + name, parameters, true, false)
+                            : ShellOpenAndWait(kWebStartInstaller, TrimLeadingWhitespace(parameters));
+    if (started)
+        Effects().UseProgramExitCode();
     else
-        ShellOpenAndWait(kWebStartInstaller, TrimLeadingWhitespace(parameters));
+        EndRun(RunOutcome::FatalError);
 }
 
 bool CSetupApp::InstallCRuntime()
@@ -227,10 +234,12 @@ bool CSetupApp::InstallCRuntime(unsigned languageId)
         DebugBox("StartCommand returned false", "StartCommand returned false");
         return false;
     }
-    if (MessageBoxA(nullptr, CRuntimeRestartQuestion(m_strName).c_str(),
-                    "  VC Runtime Environment Update", MB_OKCANCEL) == IDOK) {
+    if (Effects().Box(CRuntimeRestartQuestion(m_strName), "  VC Runtime Environment Update",
+                      MB_OKCANCEL) == IDOK) {
         Sleep(6600);
         RestartWindows(EWX_REBOOT, true);
+    } else {
+        Effects().SetRestart(RestartState::Required);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "process/Reboot.h"
 
 #include "app/SetupApp.h"
+#include "app/Effects.h"
 #include "config/RegistryKey.h"
 #include "framework/DelayLoad.h"
 #include "framework/Handles.h"
@@ -11,12 +12,18 @@
 
 void PromptRestart()
 {
-    DelaySetupPromptReboot(nullptr, FALSE);
+    if (!Effects().Act(EffectKind::Restart, {"ask the user to restart Windows"}))
+        return;
+    const INT result = DelaySetupPromptReboot(nullptr, FALSE);
+    Effects().SetRestart(RestartAfterPrompt(result));
 }
 
 void WriteRegistryString(const std::string& keyPath, const std::string& valueName,
                          const std::string& value)
 {
+    // Before the root is chosen: choosing it can create the key.
+    Effects().Act(EffectKind::Write, {"write registry value ", keyPath.c_str(), " ",
+                                      valueName.c_str(), ": ", value.c_str()});
     HKEY root = nullptr;
     for (HKEY candidate : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
         CRegistryKey probe;
@@ -67,7 +74,13 @@ void CSetupApp::RestartWindows(UINT flags, bool registerRestart)
                 AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr);
         }
     }
-    if (!ExitWindowsEx(flags, 0))
-        MessageBoxA(nullptr, SystemErrorText(GetLastError()).c_str(), "Error",
-                    MB_OK | MB_ICONINFORMATION);
+    if (!Effects().Act(EffectKind::Restart, {"restart Windows"}))
+        return;
+    if (ExitWindowsEx(flags, 0)) {
+        Effects().SetRestart(RestartState::Started);
+        return;
+    }
+    const DWORD error = GetLastError();
+    Effects().SetRestart(RestartState::Required);
+    Effects().Box(SystemErrorText(error), "Error", MB_OK | MB_ICONINFORMATION);
 }

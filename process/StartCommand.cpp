@@ -1,4 +1,6 @@
 #include "app/SetupApp.h"
+
+#include "app/Effects.h"
 #include "framework/DelayLoad.h"
 #include "framework/Handles.h"
 #include "process/StartRules.h"
@@ -35,10 +37,14 @@ bool CSetupApp::StartCommand(const std::string& command, const std::string& para
     const int showState = hidden ? SW_HIDE : SW_SHOWDEFAULT;
     CHandle process;
     if (ChooseStartWay(DetectWindowsVersion(), preferShell) == StartWay::Shell) {
-        if (!ShellStart(command, TrimLeadingWhitespace(parameters), showState, process))
-            return false;
+        const std::string shellParameters = TrimLeadingWhitespace(parameters);
+        Effects().Act(EffectKind::Start,
+                      {StartDescription(true, wait, hidden, command, shellParameters).c_str()});
+        if (!ShellStart(command, shellParameters, showState, process))
+            return Effects().NotStarted();
     } else {
         const std::string line = ProcessCommandLine(command, parameters);
+        Effects().Act(EffectKind::Start, {StartDescription(false, wait, hidden, line, "").c_str()});
         std::vector<char> writable(line.begin(), line.end());
         writable.push_back('\0');
         // A console started this way carries the command text as its title,
@@ -55,21 +61,27 @@ bool CSetupApp::StartCommand(const std::string& command, const std::string& para
                             CREATE_NEW_CONSOLE | NORMAL_PRIORITY_CLASS, nullptr,
                             m_strCurrentDir.empty() ? nullptr : m_strCurrentDir.c_str(), &startup,
                             &created))
-            return false;
+            return Effects().NotStarted();
         CloseHandle(created.hThread);
         process.Attach(created.hProcess);
     }
-    if (wait && process.IsValid())
+    if (wait && process.IsValid()) {
         WaitForSingleObject(process.Get(), INFINITE);
+        Effects().Awaited(process.Get());
+    }
     return true;
 }
 
 bool ShellOpenAndWait(const std::string& file, const std::string& parameters)
 {
+    Effects().Act(EffectKind::Start,
+                  {StartDescription(true, true, false, file, parameters).c_str()});
     CHandle process;
     if (!ShellStart(file, parameters, SW_SHOWNORMAL, process))
-        return false;
-    if (process.IsValid())
+        return Effects().NotStarted();
+    if (process.IsValid()) {
         WaitForSingleObject(process.Get(), INFINITE);
+        Effects().Awaited(process.Get());
+    }
     return true;
 }

@@ -17,7 +17,7 @@ allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll"
 # up too: Windows 95 lacks some.
 forbidden_funcs="GlobalMemoryStatusEx GetDiskFreeSpaceExA SetWinEventHook UnhookWinEvent
   SetFileSecurityA GetShortPathNameW SetCurrentDirectoryW GetEnvironmentVariableW
-  RegQueryValueExW MessageBoxW"
+  RegQueryValueExW MessageBoxW AttachConsole"
 
 dump=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }
 status=0

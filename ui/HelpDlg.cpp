@@ -1,5 +1,6 @@
 #include "ui/HelpDlg.h"
 
+#include "app/Effects.h"
 #include "app/SetupApp.h"
 #include "res/resource.h"
 #include "ui/HelpText.h"
@@ -95,5 +96,5 @@ void CSetupApp::ShowHelpDialog()
     dialog.m_strHelpText = kHelpText;
     dialog.m_strTitle = HelpDialogTitle(m_strName, m_strVersion, m_strExeName);
     dialog.m_bAppMainWindow = true;
-    dialog.DoModal();
+    Effects().Modal(dialog, dialog.m_strTitle.c_str(), IDOK);
 }

@@ -182,6 +182,7 @@ TEST(ConfigRun, IniFileWithoutKeysEmptiesTheDefaults)
 TEST(ConfigRun, CommandLinesThatEndAsHelp)
 {
     // The help dialog is the only window: -d shows that no later step ran.
+    // Help asked for ends with 0, an unusable command line with 10.
     for (const char* args : {"-d -jar", "-d -h", "-d -HELP -webstart", "-d unknown",
                              "-d -jvm -q"}) {
         Medium medium;
@@ -191,7 +192,12 @@ TEST(ConfigRun, CommandLinesThatEndAsHelp)
         options.args = args;
         RunResult r = RunMedium(medium, options);
         EXPECT_FALSE(r.timedOut) << args;
-        EXPECT_EQ(0u, r.exitCode) << args;
+        EXPECT_EQ(std::string(args).find("-h") != std::string::npos ||
+                          std::string(args).find("-HELP") != std::string::npos
+                      ? 0u
+                      : 10u,
+                  r.exitCode)
+            << args;
         EXPECT_EQ(std::vector<std::string>{"setup"}, Captions(r)) << args << "\n" << r.Report();
         EXPECT_TRUE(r.fakes.empty()) << args << "\n" << r.Report();
     }
@@ -250,12 +256,12 @@ TEST(ConfigRun, MsiPackageIsInstalledAndAwaited)
     options.settleMs = 0;  // what setup.exe did not wait for is cut off
     RunResult r = RunMedium(medium, options);
     EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(0u, r.exitCode);
     // Only the debug boxes of the C runtime and DirectX checks, which run first.
     EXPECT_EQ((std::vector<std::string>{"MSCVRT-Version:", "dxver"}), Captions(r)) << r.Report();
     ASSERT_EQ(1u, r.fakes.size()) << r.Report();
     const FakeRun& msi = r.fakes[0];
     EXPECT_TRUE(SamePath(systemMsi.Path(), msi.program)) << r.Report();
+    EXPECT_EQ(0u, r.exitCode);  // msiexec's
     EXPECT_EQ((std::vector<std::string>{"/i", "pkg.msi", "/q"}),
               std::vector<std::string>(msi.argv.begin() + 1, msi.argv.end()));
     EXPECT_EQ(SW_SHOWNORMAL, msi.showWindow);

@@ -79,7 +79,7 @@ TEST(SetupRun, NoIniFileAndNoOptionsEndsAtTheChoiceOfJava)
     Medium medium;
     RunResult r = RunMedium(medium);
     EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(0u, r.exitCode);
+    EXPECT_EQ(13u, r.exitCode);  // no usable Java
     EXPECT_TRUE(OnlyNoJavaBox(r)) << r.Report();
     EXPECT_TRUE(r.fakes.empty()) << r.Report();
 }
@@ -90,7 +90,7 @@ TEST(SetupRun, ModuleNameWithoutExtension)
     Medium medium("install", "setup.exe");
     RunResult r = RunMedium(medium);
     EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    EXPECT_EQ(13u, r.exitCode) << r.Report();
     EXPECT_TRUE(OnlyNoJavaBox(r)) << r.Report();
 }
 
@@ -99,6 +99,6 @@ TEST(SetupRun, UnreadableIniFile)
     Medium medium;
     CreateDirectoryA(medium.Path("setup.ini").c_str(), nullptr);  // a folder of that name
     RunResult r = RunMedium(medium);
-    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    EXPECT_EQ(13u, r.exitCode) << r.Report();
     EXPECT_TRUE(OnlyNoJavaBox(r)) << r.Report();
 }

@@ -17,7 +17,10 @@ const char kShownText[] =
     "-ini <filename>  use INI file with this name\n"
     "-jvm <path>  path to a Java Virtual Machine (home)\n"
     "-jar <filename>  jar file name to start\n-cp <path>  Java classpath\n"
-    "-main  Java class containing the 'main' method\n\n\n"
+    "-main  Java class containing the 'main' method\n"
+    "-log <filename>  write a log of the run to this file\n"
+    "-unattended  show nothing, answer every question\n"
+    "-dryrun  report what would be done, do nothing\n\n\n"
     "Command line parameters overwrite any setting from INI\n"
     "files, even if the INI file itself is specified by a parameter.\n\n"
     "Both relativ and absolut paths are allowed.\n\n"
@@ -32,11 +35,12 @@ TEST(HelpRun, ShownForHelpUnknownWordsAndAMissingValue)
         const char* ini;
         const char* exe;
         const char* title;
+        unsigned long exitCode;  // asked for, or the command line is unusable
     } cases[] = {
-        {"-h", "", "setup.exe", "setup"},
-        {"-HELP", "[Setup]\r\nName=Demo\r\nVersion=2.1\r\n", "setup.exe", "Installer for Demo 2.1"},
-        {"install", "", "install.exe", "install"},
-        {"-jar", "[Setup]\r\nName=Demo\r\n", "setup.exe", "Installer for Demo "},
+        {"-h", "", "setup.exe", "setup", 0},
+        {"-HELP", "[Setup]\r\nName=Demo\r\nVersion=2.1\r\n", "setup.exe", "Installer for Demo 2.1", 0},
+        {"install", "", "install.exe", "install", 10},
+        {"-jar", "[Setup]\r\nName=Demo\r\n", "setup.exe", "Installer for Demo ", 10},
     };
     for (const auto& c : cases) {
         Medium medium(c.exe);
@@ -46,7 +50,7 @@ TEST(HelpRun, ShownForHelpUnknownWordsAndAMissingValue)
         options.args = c.args;
         RunResult r = RunMedium(medium, options);
         EXPECT_FALSE(r.timedOut) << c.args;
-        EXPECT_EQ(0u, r.exitCode) << c.args;
+        EXPECT_EQ(c.exitCode, r.exitCode) << c.args;
         ASSERT_EQ(1u, r.dialogs.size()) << c.args << "\n" << r.Report();
         const Dialog& help = r.dialogs[0];
         EXPECT_EQ(c.title, help.caption) << c.args;

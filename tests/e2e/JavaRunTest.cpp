@@ -347,7 +347,7 @@ TEST(JavaRun, NoUsableJavaTellsTheUserAndStartsNothing)
 
         RunResult r = RunMedium(medium);
         EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(0u, r.exitCode);
+        EXPECT_EQ(13u, r.exitCode);  // no usable Java
         EXPECT_TRUE(r.fakes.empty()) << r.Report();
         ASSERT_EQ(1u, r.dialogs.size()) << r.Report();
         EXPECT_EQ("Java(TM) Virtual Machine not found", r.dialogs[0].caption);

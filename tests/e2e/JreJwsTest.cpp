@@ -394,7 +394,7 @@ TEST_F(JreJwsRun, QuietPackageWithoutWebStartProgramOrUserSettings)
 }
 
 // An installer that cannot be started: nothing to wait for, the script is
-// removed, and the Web Start part still runs.
+// removed, and the Web Start part still runs; the run ends as a fatal error.
 TEST_F(JreJwsRun, InstallerThatCannotBeStarted)
 {
     for (const char* exe : {"missing.exe", ""}) {
@@ -404,7 +404,7 @@ TEST_F(JreJwsRun, InstallerThatCannotBeStarted)
         options.args = "-jrejws";
         RunResult r = RunMedium(medium, options);
         ASSERT_FALSE(r.timedOut) << exe << r.Report();
-        EXPECT_EQ(0u, r.exitCode) << exe << r.Report();
+        EXPECT_EQ(1603u, r.exitCode) << exe << r.Report();
         EXPECT_TRUE(r.fakes.empty()) << exe << r.Report();
         EXPECT_FALSE(medium.Exists("jre.iss")) << exe;
         EXPECT_EQ(base + "\\Deployment\\check.bat",
@@ -451,6 +451,21 @@ TEST_F(JreJwsRun, ApplicationDataFolderOutsideTheCodePage)
     // The batch file names the folder by its own name, for every profile.
     EXPECT_NE(std::string::npos, ReadWholeFile(base + "\\Deployment\\check.bat")
                                      .find("set _PROFILE_APPDATA=Jws Data\r\n"));
+}
+
+// A runtime installer that fails: its exit code is the run's, and the Web
+// Start part still runs.
+TEST_F(JreJwsRun, RuntimeInstallersFailureIsTheExitCode)
+{
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n");
+    medium.AddFake("runtime.exe", {"exit=1618"});
+    RunOptions options;
+    options.args = "-jrejws -q";
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ(1618u, r.exitCode) << r.Report();
+    ASSERT_NE(nullptr, r.Fake("runtime.exe")) << r.Report();
+    EXPECT_EQ(base + "\\Deployment\\check.bat", ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue));
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(WindowsVersionGate, AdmitsAndRefusesEachSystemByItsToken)
             EXPECT_EQ(std::vector<std::string>{"OK"}, refusal->buttons);
             EXPECT_TRUE(refusal->ownerless);
             EXPECT_EQ(1u, r.dialogs.size()) << r.Report();
-            EXPECT_EQ(0u, r.exitCode);
+            EXPECT_EQ(11u, r.exitCode);  // Windows version not allowed
         }
     }
 }

@@ -676,6 +676,13 @@ PlacedFake::~PlacedFake()
         DeleteTree(m_createdFolder);
 }
 
+void DisableWineLibrary(RegistryStage& registry, const std::string& exeName,
+                        const std::string& library)
+{
+    registry.SetString(HKEY_CURRENT_USER,
+                       "Software\\Wine\\AppDefaults\\" + exeName + "\\DllOverrides", library, "");
+}
+
 // ---------------------------------------------------------------- Results
 
 std::string FakeRun::Name() const
@@ -828,6 +835,21 @@ RunResult RunMedium(const Medium& medium, const RunOptions& options)
     UiDriver driver(options.rules);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
+    // Standard output into a file of its own outside the medium, read at the end.
+    std::string outputPath;
+    HANDLE output = INVALID_HANDLE_VALUE;
+    if (options.captureOutput) {
+        char temp[MAX_PATH], name[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        GetTempFileNameA(temp, "out", 0, name);
+        outputPath = name;
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        output = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = output;
+        si.hStdError = output;
+    }
     PROCESS_INFORMATION pi = {};
     // A current directory beyond MAX_PATH cannot be given here: CreateProcess
     // refuses it, and under Wine 8 a child inheriting one never starts.
@@ -846,14 +868,20 @@ RunResult RunMedium(const Medium& medium, const RunOptions& options)
         if (wide) {
             STARTUPINFOW siw = {};
             siw.cb = sizeof siw;
-            started = CreateProcessW(wideExe.c_str(), &wideCmdline[0], nullptr, nullptr, FALSE,
-                                     CREATE_SUSPENDED, &env[0], medium.LongDir().c_str(), &siw,
-                                     &pi);
+            siw.dwFlags = si.dwFlags;
+            siw.hStdOutput = si.hStdOutput;
+            siw.hStdError = si.hStdError;
+            started = CreateProcessW(wideExe.c_str(), &wideCmdline[0], nullptr, nullptr,
+                                     options.captureOutput, CREATE_SUSPENDED, &env[0],
+                                     medium.LongDir().c_str(), &siw, &pi);
         } else {
-            started = CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE,
-                                     CREATE_SUSPENDED, &env[0], cwd.c_str(), &si, &pi);
+            started = CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr,
+                                     options.captureOutput, CREATE_SUSPENDED, &env[0], cwd.c_str(),
+                                     &si, &pi);
         }
     }
+    if (output != INVALID_HANDLE_VALUE)
+        CloseHandle(output);
     if (!started) {
         CloseHandle(job);
         throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(GetLastError()));
@@ -885,7 +913,33 @@ RunResult RunMedium(const Medium& medium, const RunOptions& options)
 
     result.dialogs = driver.Stop();
     result.fakes = ReadFakeLog(medium.FakeLog());
+    if (!outputPath.empty()) {
+        std::ifstream in(outputPath, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        result.output = s.str();
+        in.close();
+        DeleteFileA(outputPath.c_str());
+    }
     return result;
+}
+
+std::vector<std::string> SplitCommandLine(const std::string& commandLine)
+{
+    std::vector<std::string> args;
+    const std::wstring wide(commandLine.begin(), commandLine.end());
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(wide.c_str(), &count);
+    if (!argv)
+        return args;
+    for (int i = 0; i < count; ++i) {
+        std::string arg;
+        for (const wchar_t* p = argv[i]; *p; ++p)
+            arg += static_cast<char>(*p);
+        args.push_back(arg);
+    }
+    LocalFree(argv);
+    return args;
 }
 
 }  // namespace harness

@@ -135,6 +135,12 @@ private:
     RegistryStage m_registry;
 };
 
+// Makes a library of the system fail to load for one program, for as long as
+// the stage lives (Wine's per-program override; WINEDLLOVERRIDES reaches only
+// a session's first program).
+void DisableWineLibrary(RegistryStage& registry, const std::string& exeName,
+                        const std::string& library);
+
 // A dialog or message box seen while the program ran.
 struct Dialog {
     std::string caption;
@@ -185,6 +191,7 @@ struct RunOptions {
     std::string cwd;                // default: the medium folder
     DWORD timeoutMs = 60000;        // the program is killed after this
     DWORD settleMs = 10000;         // wait for programs it started, after it ended
+    bool captureOutput = false;     // give it a file as standard output (RunResult::output)
 };
 
 struct RunResult {
@@ -192,12 +199,16 @@ struct RunResult {
     bool timedOut = false;
     std::vector<Dialog> dialogs;
     std::vector<FakeRun> fakes;     // in the order they started
+    std::string output;             // what it wrote to its standard output (captureOutput)
 
     const FakeRun* Fake(const std::string& name) const;  // first run of that file name
     std::string Report() const;     // readable summary for failure messages and the demo
 };
 
 RunResult RunMedium(const Medium& medium, const RunOptions& options = RunOptions());
+
+// Splits a command line (ASCII) as CommandLineToArgvW and the C runtime do.
+std::vector<std::string> SplitCommandLine(const std::string& commandLine);
 
 // Reads the records of a fake log.
 std::vector<FakeRun> ReadFakeLog(const std::string& path);

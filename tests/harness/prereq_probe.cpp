@@ -8,7 +8,10 @@
 //                       "go on" or "end", then " pending" when a restart is
 //   register            RegisterRestart
 //   restart REGISTER    RestartWindows(EWX_REBOOT, REGISTER != 0)
-// A last argument "d" switches debug mode on.
+// A last argument "d" switches debug mode on; "u" runs the operation in
+// unattended mode with the log "probe.log". The exit code is the one the
+// setup would end with after the operation.
+#include "app/Effects.h"
 #include "app/SetupApp.h"
 
 #include <cstdio>
@@ -25,11 +28,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     app.m_strName = "Probe";
     app.m_strCurrentDir = GetCurrentDirectoryString() + "\\";
     app.m_bDebug = std::strcmp(__argv[__argc - 1], "d") == 0;
+    if (std::strcmp(__argv[__argc - 1], "u") == 0)
+        Effects().Begin("probe.log", RunMode::Unattended);
     const std::string operation = __argv[1];
     const DWORD argument = __argc > 2 ? static_cast<DWORD>(std::atoi(__argv[2])) : 0;
     std::string result;
     if (operation == "crt") {
-        const bool end = __argc > 2 && std::strcmp(__argv[2], "d") != 0
+        const bool end = __argc > 2 && std::strcmp(__argv[2], "d") != 0 &&
+                                 std::strcmp(__argv[2], "u") != 0
                              ? app.InstallCRuntime(std::strtoul(__argv[2], nullptr, 16))
                              : app.InstallCRuntime();
         result = end ? "end" : "go on";
@@ -52,5 +58,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         std::fputs(result.c_str(), f);
         std::fclose(f);
     }
-    return 0;
+    return static_cast<int>(Effects().Finish());
 }

@@ -148,3 +148,34 @@ TEST(ApplyOptions, EachOptionSetsItsSetting)
     EXPECT_FALSE(s.m_bUpdateEnvironment || s.m_bStopMySQL || s.m_bWebStart || s.m_bJreJws);
     EXPECT_TRUE(o.inisLoaded.empty());
 }
+
+TEST(ApplyOptions, RunOptionsComeLastAndAlsoWhenTheParseEndsEarly)
+{
+    const struct {
+        Words args;
+        bool result;
+        const char* log;
+        bool unattended, dryRun, helpRequested;
+    } cases[] = {
+        {{"-log", "C:\\t\\s.log", "-UNATTENDED", "-dryrun"}, true, "C:\\t\\s.log", true, true, false},
+        {{"-q", "-log"}, false, "", false, false, false},
+        // An earlier option takes the word first.
+        {{"-jar", "-log", "x.log"}, false, "", false, false, false},
+        {{"-log", "-q"}, false, "", false, false, false},
+        // Applied although the parse ends early; a missing argument is no reason for help then.
+        {{"-u", "-log", "u.log", "-unattended"}, true, "u.log", true, false, false},
+        {{"-stopmysql", "-log"}, true, "", false, false, false},
+        {{"-h", "-dryrun", "-log", "h.log"}, false, "h.log", false, true, true},
+        {{"-main", "-1", "-unattended", "-log", "m.log"}, false, "m.log", true, false, false},
+        {{"unknown", "-unattended"}, false, "", true, false, false},
+    };
+    for (const auto& c : cases) {
+        Outcome o = Apply(c.args);
+        const std::string trace = c.args[0] + " " + c.args.back();
+        EXPECT_EQ(c.result, o.result) << trace;
+        EXPECT_EQ(c.log, o.settings.m_strLogFile) << trace;
+        EXPECT_EQ(c.unattended, o.settings.m_bUnattended) << trace;
+        EXPECT_EQ(c.dryRun, o.settings.m_bDryRun) << trace;
+        EXPECT_EQ(c.helpRequested, o.settings.m_bHelpRequested) << trace;
+    }
+}

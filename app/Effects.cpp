@@ -1,0 +1,249 @@
+#include "app/Effects.h"
+
+#include "app/SetupApp.h"
+#include "framework/Dialog.h"
+#include "process/WindowWatcher.h"
+
+CEffects g_effects;
+
+namespace {
+
+std::string Joined(Pieces pieces)
+{
+    std::string text;
+    for (const char* piece : pieces)
+        text += piece;
+    return text;
+}
+
+const char* AnswerName(INT_PTR answer)
+{
+    switch (answer) {
+    case IDOK:
+        return "OK";
+    case IDCANCEL:
+        return "Cancel";
+    default:
+        return "another button";
+    }
+}
+
+void WriteAll(HANDLE file, const std::string& bytes)
+{
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+// Where a dry run's report goes: the standard output the setup was given
+// (a file or a pipe), else the console of the command prompt that started
+// it. AttachConsole is missing before Windows XP.
+HANDLE ReportOutput()
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out && out != INVALID_HANDLE_VALUE)
+        return out;
+    typedef BOOL(WINAPI * AttachFn)(DWORD);
+    AttachFn attach = reinterpret_cast<AttachFn>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "AttachConsole")));
+    const DWORD parentProcess = static_cast<DWORD>(-1);  // ATTACH_PARENT_PROCESS
+    if (!attach || !attach(parentProcess))
+        return nullptr;
+    out = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
+    return out == INVALID_HANDLE_VALUE ? nullptr : out;
+}
+
+}  // namespace
+
+CEffects::~CEffects()
+{
+    if (m_hLog)
+        CloseHandle(m_hLog);
+}
+
+void CEffects::Hold()
+{
+    m_bHolding = true;
+    m_arrHeld.clear();
+}
+
+void CEffects::Begin(const std::string& logPath, RunMode mode)
+{
+    m_mode = mode;
+    if (m_hLog)
+        CloseHandle(m_hLog);
+    m_hLog = nullptr;
+    if (!logPath.empty()) {
+        HANDLE log = CreateFileA(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (log != INVALID_HANDLE_VALUE) {
+            SetFilePointer(log, 0, nullptr, FILE_END);
+            m_hLog = log;
+        }
+    }
+    if (mode == RunMode::DryRun && !m_hConsole) {
+        m_hConsole = ReportOutput();
+        DWORD consoleMode = 0;
+        m_bConsoleIsTerminal = m_hConsole && GetConsoleMode(m_hConsole, &consoleMode);
+        // The prompt of the command interpreter may stand on the line already.
+        if (m_bConsoleIsTerminal)
+            WriteAll(m_hConsole, "\r\n");
+    }
+    m_bHolding = false;
+    std::vector<Held> held;
+    held.swap(m_arrHeld);
+    for (const Held& h : held) {
+        if (!h.line.empty())
+            Output(h.line);
+        else
+            ShowBox(true, h.text, h.caption, h.type, h.debug ? "debug box" : "message box");
+    }
+}
+
+void CEffects::Note(Pieces event)
+{
+    Emit(Joined(event));
+}
+
+void CEffects::Emit(const std::string& event)
+{
+    if (!m_bHolding && !m_hLog && !m_hConsole)
+        return;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const std::string line = LogTimeStamp(LogTime{now.wYear, now.wMonth, now.wDay, now.wHour,
+                                                  now.wMinute, now.wSecond, now.wMilliseconds}) +
+                             "  " + LogLineText(event);
+    if (m_bHolding)
+        m_arrHeld.push_back(Held{line, false, std::string(), std::string(), 0});
+    else
+        Output(line);
+}
+
+void CEffects::Output(const std::string& line)
+{
+    if (m_hLog)
+        WriteAll(m_hLog, line + "\r\n");
+    if (m_hConsole) {
+        // The report leaves the time stamp (and the two blanks after it) out.
+        std::string text = line.substr(25) + "\r\n";
+        if (m_bConsoleIsTerminal)
+            CharToOemBuffA(text.c_str(), &text[0], static_cast<DWORD>(text.size()));
+        WriteAll(m_hConsole, text);
+    }
+}
+
+int CEffects::ShowBox(bool show, const std::string& text, const std::string& caption, UINT type,
+                      const char* kind)
+{
+    // Until the mode is known, boxes without a choice wait: their answer is
+    // known already.
+    if (m_bHolding && show && (type & MB_TYPEMASK) == MB_OK) {
+        m_arrHeld.push_back(Held{std::string(), *kind == 'd', text, caption, type});
+        return IDOK;
+    }
+    const bool shown = show && DecideEffect(m_mode, EffectKind::Window) == Verdict::Perform;
+    const int answer = shown ? MessageBoxA(nullptr, text.c_str(), caption.c_str(), type) : IDOK;
+    Note({kind, " \"", caption.c_str(), shown || !show ? "\": " : "\" (not shown): ", text.c_str(),
+          show ? " -> " : "", show ? AnswerName(answer) : ""});
+    return answer;
+}
+
+int CEffects::Box(const std::string& text, const char* caption, UINT type)
+{
+    return ShowBox(true, text, caption, type, "message box");
+}
+
+void CEffects::DebugBox(bool debug, const std::string& caption, const std::string& text, UINT type)
+{
+    ShowBox(debug, text, caption, type, "debug box");
+}
+
+INT_PTR CEffects::Modal(CDialog& dialog, const char* caption, INT_PTR answer)
+{
+    const bool shown = DecideEffect(m_mode, EffectKind::Window) == Verdict::Perform;
+    if (shown)
+        answer = dialog.DoModal();
+    Note({"dialog \"", caption, shown ? "\" -> " : "\" (not shown) -> ", AnswerName(answer)});
+    return answer;
+}
+
+void CEffects::Show(HWND window, const char* what)
+{
+    const bool shown = DecideEffect(m_mode, EffectKind::Window) == Verdict::Perform;
+    if (shown)
+        ShowWindow(window, SW_SHOW);
+    Note({what, shown ? "" : " (not shown)"});
+}
+
+bool CEffects::Act(EffectKind kind, Pieces what)
+{
+    if (kind == EffectKind::Start)
+        m_dwLastExitCode = 0;
+    const std::string text = Joined(what);
+    switch (DecideEffect(m_mode, kind)) {
+    case Verdict::Perform:
+        Emit(text);
+        return true;
+    case Verdict::Withhold:
+        Note({text.c_str(), " (withheld in unattended mode)"});
+        if (kind == EffectKind::Restart)
+            SetRestart(RestartState::Required);
+        return false;
+    case Verdict::EndRun:
+        break;
+    }
+    Note({"dry run stops before: ", text.c_str()});
+    // Nothing was started, so the watcher has nothing to watch.
+    StopWatcherThread();
+    ExitProcess(static_cast<UINT>(Finish()));
+}
+
+void CEffects::Awaited(HANDLE process)
+{
+    DWORD code = 0;
+    if (!GetExitCodeProcess(process, &code))
+        code = 0;
+    m_dwLastExitCode = code;
+    Note({"program ended with exit code ", NumberText(code).c_str()});
+}
+
+bool CEffects::NotStarted()
+{
+    const DWORD error = GetLastError();
+    std::string text = SystemErrorText(error);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.pop_back();
+    Note({"not started (error ", NumberText(error).c_str(), "): ", text.c_str()});
+    return false;
+}
+
+void CEffects::SetOutcome(RunOutcome outcome)
+{
+    if (m_end.outcome == RunOutcome::Success)
+        m_end.outcome = outcome;
+}
+
+void CEffects::UseProgramExitCode()
+{
+    m_end.programAwaited = true;
+    m_end.programExitCode = m_dwLastExitCode;
+}
+
+void CEffects::SetRestart(RestartState state)
+{
+    if (state > m_end.restart)
+        m_end.restart = state;
+}
+
+unsigned long CEffects::Finish()
+{
+    const unsigned long code = FinalExitCode(m_end);
+    if (m_bHolding)
+        Begin(std::string(), m_mode);
+    Note({"exit code ", NumberText(static_cast<long long>(code)).c_str()});
+    if (m_hLog)
+        CloseHandle(m_hLog);
+    m_hLog = nullptr;
+    return code;
+}

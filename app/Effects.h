@@ -1,0 +1,104 @@
+// The one way the setup touches the world: programs started, boxes and
+// dialogs shown, registry values and files written, Windows restarted. Each
+// passes through this engine, whose mode (normal, dry run, unattended)
+// decides what happens to it (app/EffectRules.h) and whose log hears every
+// effect and every fact the stages note. It also keeps what the run has come
+// to, for the exit code (app/ExitCodes.h).
+//
+// Until Begin the engine performs everything as a normal run does and keeps
+// no record; RunSetup calls Hold first, so that what happens before the
+// settings are known reaches the log and the mode as well.
+#pragma once
+
+#include "app/EffectRules.h"
+#include "app/ExitCodes.h"
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class CDialog;
+
+// Pieces of text joined into one event; the call site builds no string.
+typedef std::initializer_list<const char*> Pieces;
+
+class CEffects {
+public:
+    CEffects() = default;
+    ~CEffects();
+    CEffects(const CEffects&) = delete;
+    CEffects& operator=(const CEffects&) = delete;
+
+    // Keeps notes, and boxes that only have an OK button, until Begin.
+    void Hold();
+    // Sets the mode and opens the log (appending; "" for none), then writes
+    // and shows what was held. A log that cannot be opened is no log.
+    void Begin(const std::string& logPath, RunMode mode);
+    RunMode Mode() const { return m_mode; }
+
+    // A fact or a decision: a line of the log, and of a dry run's report.
+    void Note(Pieces event);
+
+    // A message box without owner, as MessageBoxA; when it is not shown the
+    // answer is OK. The box and its answer are logged.
+    int Box(const std::string& text, const char* caption, UINT type);
+    // A debug box: always logged, shown only when debug is set.
+    void DebugBox(bool debug, const std::string& caption, const std::string& text,
+                  UINT type = MB_OK);
+    // A modal dialog; when it is not shown the answer is the one given.
+    INT_PTR Modal(CDialog& dialog, const char* caption, INT_PTR answer);
+    // Shows a window of the setup's own (a progress dialog), when windows
+    // may be shown.
+    void Show(HWND window, const char* what);
+
+    // Announces an effect of another kind, described by the pieces ("start
+    // (process, awaited): <command line>"). True when the caller is to carry
+    // it out; a withheld restart counts as still due. A dry run reports the
+    // effect and ends the program here.
+    bool Act(EffectKind kind, Pieces what);
+    // The program started last has ended: its exit code is logged and kept.
+    void Awaited(HANDLE process);
+    // The program just announced could not be started (the last error says
+    // why): logged. False, for `return Effects().NotStarted();`.
+    bool NotStarted();
+
+    // What the run has come to. The first outcome set stands.
+    void SetOutcome(RunOutcome outcome);
+    // The exit code of the program awaited last becomes the run's.
+    void UseProgramExitCode();
+    void SetRestart(RestartState state);
+    // Logs the exit code and closes the log; returns the exit code.
+    unsigned long Finish();
+
+private:
+    struct Held {
+        std::string line;  // a stamped note, or empty for a box
+        bool debug;
+        std::string text, caption;
+        UINT type;
+    };
+    void Emit(const std::string& event);
+    void Output(const std::string& line);
+    int ShowBox(bool show, const std::string& text, const std::string& caption, UINT type,
+                const char* kind);
+
+    RunMode m_mode = RunMode::Normal;
+    bool m_bHolding = false;
+    std::vector<Held> m_arrHeld;
+    HANDLE m_hLog = nullptr;
+    HANDLE m_hConsole = nullptr;
+    bool m_bConsoleIsTerminal = false;
+    RunEnd m_end;
+    DWORD m_dwLastExitCode = 0;
+};
+
+extern CEffects g_effects;
+
+// The engine of the process.
+inline CEffects& Effects()
+{
+    return g_effects;
+}
+
