@@ -444,9 +444,10 @@ TEST_F(JreJwsRun, ApplicationDataFolderOutsideTheCodePage)
 
     const std::string settings = ReadWholeFile(userFile);
     const std::vector<std::string> lines = Lines(settings);
-    ASSERT_EQ(17u, lines.size()) << settings;
+    // Without a player address its two keys are left out.
+    ASSERT_EQ(15u, lines.size()) << settings;
     EXPECT_EQ("user.key=u", lines[0]);
-    EXPECT_EQ("deployment.javaws.shortcut=NEVER", lines[9]);
+    EXPECT_EQ("deployment.javaws.shortcut=NEVER", lines[7]);
     EXPECT_EQ(settings, ReadWholeFile(base + "\\Deployment\\deployment.properties"));
     // The batch file names the folder by its own name, for every profile.
     EXPECT_NE(std::string::npos, ReadWholeFile(base + "\\Deployment\\check.bat")

@@ -229,9 +229,10 @@ TEST(WindowsInstallerStage, MissingInstallerShowsNoBoxAndTheRunGoesOn)
         const char* version;
         const char* args;
         std::vector<std::string> captions;
+        unsigned long exitCode;
     } cases[] = {
-        {"winxp", "", {kJvmNotFound}},  // InstMsi_Win9x.exe
-        {"win98", "-webstart", {}},      // WSSetup.exe
+        {"winxp", "", {kJvmNotFound}, 13},  // InstMsi_Win9x.exe; the run ends without Java
+        {"win98", "-webstart", {}, 1603},    // WSSetup.exe, which -webstart depends on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " " + c.args);
@@ -242,7 +243,7 @@ TEST(WindowsInstallerStage, MissingInstallerShowsNoBoxAndTheRunGoesOn)
         options.args = c.args;
         RunResult r = RunMedium(medium, options);
         ASSERT_FALSE(r.timedOut) << r.Report();
-        EXPECT_EQ(0u, r.exitCode) << r.Report();
+        EXPECT_EQ(c.exitCode, r.exitCode) << r.Report();
         EXPECT_EQ(c.captions, Captions(r)) << r.Report();
         EXPECT_TRUE(r.fakes.empty()) << r.Report();
     }
