@@ -124,6 +124,8 @@ bool ApplyOptions(std::vector<std::string>& args, CSetupSettings& s,
         s.m_bDebug = true;
     if (present("-debugjex"))
         s.m_bDebugJex = true;
+    if (present("-findruntimes"))
+        s.m_bFindModernRuntimes = true;
 
     if (!withArgument("-jvm", s.m_strJVMPath, given))
         return false;

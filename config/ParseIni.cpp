@@ -55,6 +55,8 @@ bool CSetupApp::ParseIni(const std::string& iniFile)
     m_strJREUninstallRegistryClassID = ini.GetValue("JVM", "JREUninstallRegistryClassID");
     m_strJREInstallerProductID = ini.GetValue("JVM", "JREInstallerProductID");
     m_strJVMOptions = ini.GetValue("JVM", "JVMOptions");
+    m_bFindModernRuntimes = flag("JVM", "FindModernRuntimes");
+    m_strRequiredArchitecture = ini.GetValue("JVM", "RequiredArchitecture");
 
     // The value is the caption and the member's name the text.
     if (m_bDebug)

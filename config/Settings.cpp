@@ -37,6 +37,8 @@ void CSetupSettings::SetDefaults()
     m_strJREUninstallRegistryClassID.clear();
     m_strJREInstallerProductID.clear();
     m_strJVMOptions.clear();
+    m_bFindModernRuntimes = false;
+    m_strRequiredArchitecture.clear();
 
     m_bAcrobatInstallationRequired = false;
     m_strAcrobatSetupPath.clear();

@@ -193,6 +193,11 @@ std::string BuildSystemProperties(const SystemFacts& f)
 
     if (f.installedJvm)
         text += PropertyItem(prefix + "install.validlocaljvm", "true");
+    if (f.describeRuntime) {
+        text += PropertyItem(prefix + "install.jvmversion", f.runtimeVersion);
+        text += PropertyItem(prefix + "install.jvmvendor", f.runtimeVendor);
+        text += PropertyItem(prefix + "install.jvmarch", f.runtimeArch);
+    }
     const bool noMerge = f.mergeConfigSet && EqualNoCase(f.mergeConfig, "false");
     text += PropertyItem(prefix + "install.mergeconfig", noMerge ? "false" : "true");
 

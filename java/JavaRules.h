@@ -62,6 +62,11 @@ struct SystemFacts {
     bool debugLog = false;
     std::vector<std::string> jvmProperties;  // name=value entries
     bool installedJvm = false;
+    // With FindModernRuntimes: the launcher's runtime.
+    bool describeRuntime = false;
+    std::string runtimeVersion;
+    std::string runtimeVendor;
+    std::string runtimeArch;
     bool mergeConfigSet = false;
     std::string mergeConfig;                 // the MERGECONFIG variable when set
     std::vector<DriveFacts> drives;

@@ -56,12 +56,16 @@ void CSetupApp::RunSelfExtractor(const std::string& extractor)
 
 void CSetupApp::ShowJvmNotFound()
 {
-    std::string bestKey;
-    const int detected = m_pRegistry->FindHighestVersion(m_strRequiredVendor, m_strRequiredType,
-                                                         bestKey);
-    const std::string text =
-        JvmNotFoundText(detected, m_nRequiredMajorVersion, m_nRequiredMinorVersion,
-                        m_nRequiredBuildVersion, m_bAllowHigherVersions);
+    std::string text;
+    if (m_bFindModernRuntimes) {
+        text = ModernRuntimeNotFoundText();
+    } else {
+        std::string bestKey;
+        const int detected = m_pRegistry->FindHighestVersion(m_strRequiredVendor,
+                                                             m_strRequiredType, bestKey);
+        text = JvmNotFoundText(detected, m_nRequiredMajorVersion, m_nRequiredMinorVersion,
+                               m_nRequiredBuildVersion, m_bAllowHigherVersions);
+    }
     MessageBoxA(nullptr, text.c_str(), "Java(TM) Virtual Machine not found", MB_OK);
 }
 
@@ -108,7 +112,11 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
         executable = wantedOf(preferred);
         if (!FileFound(executable))
             executable = m_pRegistry->GetJavaExecutable(preferred);
-        if (!FileFound(executable) && m_bAllowHigherVersions) {
+        // Today's runtimes replace the walk, whose three-digit numbers put
+        // 17 below 1.8.
+        if (m_bFindModernRuntimes && !FileFound(executable)) {
+            executable = ChooseModernRuntime(console);
+        } else if (!FileFound(executable) && m_bAllowHigherVersions) {
             std::string bestKey;
             const int highest =
                 m_pRegistry->FindHighestVersion(m_strRequiredVendor, m_strRequiredType, bestKey);
@@ -136,6 +144,8 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
         }
     }
 
+    if (m_bFindModernRuntimes)
+        NoteChosenRuntime(executable);
     javaExecutable = GetShortPath(executable);
     DebugBox("Path to the Java Executable", javaExecutable);
     return true;
@@ -156,6 +166,12 @@ std::string CSetupApp::BuildSystemProperties(CSystemInfo& system, bool installed
     facts.debugLog = m_bDebugLog;
     facts.jvmProperties = m_arrJVMProperties;
     facts.installedJvm = installedJvm;
+    if (m_bFindModernRuntimes) {
+        facts.describeRuntime = true;
+        facts.runtimeVersion = m_pRegistry->m_chosenRuntime.version;
+        facts.runtimeVendor = m_pRegistry->m_chosenRuntime.vendor;
+        facts.runtimeArch = m_pRegistry->m_chosenRuntime.arch;
+    }
     if (const char* merge = std::getenv("MERGECONFIG")) {
         facts.mergeConfigSet = true;
         facts.mergeConfig = merge;

@@ -3,6 +3,7 @@
 #include "config/RegistryKey.h"
 #include "framework/Handles.h"
 #include "java/JavaRules.h"
+#include "java/RuntimeDiscovery.h"
 
 namespace {
 
@@ -194,4 +195,20 @@ std::string CJvmLocator::ReadRegistryString(const std::string& keyName, const st
             return text;
     }
     return std::string();
+}
+
+bool CJvmLocator::ReadValueText(HKEY root, REGSAM access, const std::string& keyName,
+                                const std::string& valueName, std::string& text)
+{
+    CRegistryKey key;
+    return key.Open(root, keyName, access) == ERROR_SUCCESS && QueryText(key, valueName, text);
+}
+
+std::vector<RuntimeCandidate>& CJvmLocator::ModernRuntimes()
+{
+    if (!m_bRuntimesFound) {
+        m_arrRuntimes = DiscoverRuntimes();
+        m_bRuntimesFound = true;
+    }
+    return m_arrRuntimes;
 }

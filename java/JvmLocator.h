@@ -2,6 +2,8 @@
 // step of a run until the program ends.
 #pragma once
 
+#include "java/RuntimeRules.h"
+
 #include <windows.h>
 
 #include <string>
@@ -43,6 +45,14 @@ public:
     // A value under HKEY_LOCAL_MACHINE, else under HKEY_CURRENT_USER; empty
     // when found nowhere.
     static std::string ReadRegistryString(const std::string& key, const std::string& valueName);
+    // One value of one key, opened with the access given (a registry view
+    // may be part of it); false when either is missing.
+    static bool ReadValueText(HKEY root, REGSAM access, const std::string& key,
+                              const std::string& valueName, std::string& text);
+
+    // Today's runtimes (RuntimeDiscovery), found on first use; the choice
+    // leaves its verdict on each.
+    std::vector<RuntimeCandidate>& ModernRuntimes();
 
     std::string m_strPreferredID;
     std::vector<std::string> m_arrIDs;
@@ -50,4 +60,9 @@ public:
     std::vector<std::string> m_arrJavaExe;
     std::vector<std::string> m_arrJavawExe;
     std::vector<std::string> m_arrJviewExe;
+
+    std::vector<RuntimeCandidate> m_arrRuntimes;
+    bool m_bRuntimesFound = false;
+    // What the Java installer is told of the launcher's runtime.
+    RuntimeFacts m_chosenRuntime;
 };

@@ -227,9 +227,11 @@ unsigned PeMachineOf(const std::string& head)
     };
     if (head.size() < 0x40 || head[0] != 'M' || head[1] != 'Z')
         return 0;
-    const unsigned long offset = byte(0x3C) | byte(0x3D) << 8 | static_cast<unsigned long>(byte(0x3E)) << 16 |
+    const unsigned long offset = byte(0x3C) | byte(0x3D) << 8 |
+                                 static_cast<unsigned long>(byte(0x3E)) << 16 |
                                  static_cast<unsigned long>(byte(0x3F)) << 24;
-    if (offset > head.size() || head.size() - offset < 6 || head.compare(offset, 4, "PE\0\0", 4) != 0)
+    if (offset > head.size() || head.size() - offset < 6 ||
+        head.compare(offset, 4, "PE\0\0", 4) != 0)
         return 0;
     return byte(offset + 4) | byte(offset + 5) << 8;
 }
@@ -338,9 +340,9 @@ std::string VendorNameOf(unsigned families)
 
 const RegistryLayout* RegistryLayouts(unsigned& count)
 {
+    // The vendors' own keys first: a home they share with the JavaSoft keys
+    // is then named by its vendor's key.
     static const RegistryLayout layouts[] = {
-        {"Software\\JavaSoft\\{JRE|JDK|Java Runtime Environment|Java Development Kit}\\*",
-         "JavaHome", kFamilyJavaSoft},
         {"Software\\{Eclipse Adoptium|Eclipse Foundation|AdoptOpenJDK}\\{JDK|JRE}\\*\\"
          "{hotspot|openj9}\\MSI",
          "Path", kFamilyTemurin},
@@ -349,6 +351,8 @@ const RegistryLayout* RegistryLayouts(unsigned& count)
         {"Software\\Azul Systems\\Zulu\\*", "InstallationPath", kFamilyZulu},
         {"Software\\BellSoft\\Liberica\\*", "InstallationPath", kFamilyLiberica},
         {"Software\\SapMachine\\JDK\\*", "JavaHome", kFamilySapMachine},
+        {"Software\\JavaSoft\\{JRE|JDK|Java Runtime Environment|Java Development Kit}\\*",
+         "JavaHome", kFamilyJavaSoft},
         {"Software\\IBM\\{Java2 Runtime Environment|Java Development Kit}\\*", "JavaHome",
          kFamilyIbm},
     };
@@ -542,6 +546,19 @@ int HighestRuntime(const std::vector<RuntimeCandidate>& candidates, const Runtim
             highest = static_cast<int>(i);
     }
     return highest;
+}
+
+std::string VerdictLines(const std::vector<RuntimeCandidate>& candidates)
+{
+    std::string text;
+    for (const RuntimeCandidate& c : candidates) {
+        std::string facts = JavaVersionText(c.version);
+        if (c.arch != JavaArch::Unknown)
+            facts += (facts.empty() ? "" : " ") + ArchText(c.arch);
+        text += c.origin + ": " + c.home + (facts.empty() ? "" : " (" + facts + ")") + ": " +
+                (c.taken ? "taken, " : "left, ") + c.reason + "\n";
+    }
+    return text.empty() ? "none" : text;
 }
 
 std::string RuntimeNotFoundText(const JavaVersion& detected, const JavaVersion& required,

@@ -185,6 +185,10 @@ int ChooseRuntime(std::vector<RuntimeCandidate>& candidates, const RuntimeRequir
 int HighestRuntime(const std::vector<RuntimeCandidate>& candidates, const RuntimeRequirement& req,
                    bool windows64);
 
+// One line per candidate: where it was found, its home, version and
+// architecture, and whether it was taken or left and why; "none" for none.
+std::string VerdictLines(const std::vector<RuntimeCandidate>& candidates);
+
 // The message when no runtime meets the requirement, in the new form.
 // detected is unknown when no runtime was found at all.
 std::string RuntimeNotFoundText(const JavaVersion& detected, const JavaVersion& required,

@@ -40,6 +40,13 @@ bool CFileVersionInfo::GetVersionStrings(CVersionStrings& strings)
     return true;
 }
 
+bool CFileVersionInfo::ReadFromFile(const std::string& path)
+{
+    m_strings.m_str[CVersionStrings::ModuleName] = path;
+    m_bValid = !path.empty() && ReadFrom(path);
+    return m_bValid;
+}
+
 bool CFileVersionInfo::Read()
 {
     const std::string name = m_strings.m_str[CVersionStrings::ModuleName];

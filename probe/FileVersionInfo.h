@@ -42,6 +42,9 @@ public:
     // Reads the record when needed and copies it out; false (caller's record
     // untouched) when the module or its version resource cannot be read.
     bool GetVersionStrings(CVersionStrings& strings);
+    // Reads the record of a file by its path without loading it, so that
+    // nothing of it (nor a library it imports) runs; false when it has none.
+    bool ReadFromFile(const std::string& path);
 
     DWORD m_dwTranslation = 0;
     std::vector<BYTE> m_pVersionData;

@@ -148,3 +148,11 @@ TEST(ApplyOptions, EachOptionSetsItsSetting)
     EXPECT_FALSE(s.m_bUpdateEnvironment || s.m_bStopMySQL || s.m_bWebStart || s.m_bJreJws);
     EXPECT_TRUE(o.inisLoaded.empty());
 }
+
+TEST(ApplyOptions, FindRuntimesIsOptIn)
+{
+    EXPECT_FALSE(Apply({"-q"}).settings.m_bFindModernRuntimes);
+    Outcome o = Apply({"-FindRuntimes", "-q"});
+    ASSERT_TRUE(o.result);
+    EXPECT_TRUE(o.settings.m_bFindModernRuntimes);
+}

@@ -338,6 +338,16 @@ TEST(RuntimeChoice, EveryCandidateHasAVerdictAndTheMessageNamesTheHighest)
     EXPECT_EQ("meets the requirement, but temurin17 is preferred", set[0].reason);
     EXPECT_EQ("stale: the home has no bin\\javaw.exe or bin\\java.exe", set[1].reason);
 
+    set[1].home = "C:\\Java\\gone";
+    EXPECT_EQ("zulu11: C:\\Java\\zulu11 (11.0.21 amd64): left, meets the requirement, but temurin17 "
+              "is preferred\n"
+              "oracle8: C:\\Java\\gone (8.0.392 x86): left, stale: the home has no bin\\javaw.exe or "
+              "bin\\java.exe\n"
+              "temurin17: C:\\Java\\temurin17 (17.0.9 amd64): taken, chosen: the best that meets the "
+              "requirement\n",
+              VerdictLines(set));
+    EXPECT_EQ("none", VerdictLines({}));
+
     const RuntimeRequirement high = Require(21, 0, true);
     EXPECT_EQ(-1, ChooseRuntime(set, high, true));
     EXPECT_EQ("version 17.0.9 is below the required 21.0.0", set[2].reason);
