@@ -37,6 +37,9 @@ int MatchCandidate(const std::vector<std::string>& identifiers, const std::strin
 // The message shown when no usable virtual machine exists. detected is the
 // highest version the registry walk found (-1 for none).
 std::string JvmNotFoundText(int detected, int major, int minor, int build, bool allowHigher);
+// The same from the texts of the versions; an empty detected: none found.
+std::string JvmNotFoundText(const std::string& detected, const std::string& required,
+                            bool allowHigher);
 
 // --- System properties ---------------------------------------------------------
 

@@ -22,7 +22,7 @@ std::vector<RuntimeCandidate> DiscoverRuntimes();
 // registered by the INI file).
 RuntimeCandidate DescribeJavaHome(const std::string& home);
 
-// A path read from the registry for discovery, tidied: blanks and quotes
-// around it and a trailing backslash removed. Every registry path of the
+// A path read from the registry for discovery, tidied: quotes around it
+// and a trailing backslash removed. Every registry path of the
 // discovery passes through here. view is 0 or a KEY_WOW64_* flag.
 std::string ReadRegistryPath(HKEY root, REGSAM view, const std::string& key, const char* value);

@@ -81,7 +81,6 @@ enum : unsigned {
     kFamilyZulu = 1u << 5,
     kFamilyLiberica = 1u << 6,
     kFamilySapMachine = 1u << 7,
-    kFamilyCorretto = 1u << 8,
     kAllFamilies = ~0u,
 };
 
@@ -89,28 +88,24 @@ enum : unsigned {
 extern const char kAnyVendor[];
 
 // The families a RequiredVendor value names, compared without case;
-// kAllFamilies (every source, JAVA_HOME of an unknown vendor too) for
-// kAnyVendor or an empty value, none for an unknown name.
+// kAllFamilies (every source, JAVA_HOME too) for kAnyVendor or an empty
+// value, none for an unknown name.
 unsigned FamiliesOfVendor(const std::string& vendor);
-// The family of a release file's IMPLEMENTOR; 0 when not known.
-unsigned FamilyOfImplementor(const std::string& implementor);
 // A vendor name for a family set, for the installer when the home does not
 // name its implementor.
 std::string VendorNameOf(unsigned families);
 
-// Where a vendor registers its runtimes: a key below HKLM or HKCU in which
-// "{A|B}" stands for either name, "*" for every subkey (its name is the
-// version text), and the value naming the Java home.
+// Where a vendor registers its runtimes: below every subkey of key (under
+// HKLM or HKCU; the subkey's name is the version text), the key suffix (and
+// suffix2, when given) holds the value naming the Java home.
 struct RegistryLayout {
-    const char* pattern;
+    const char* key;
+    const char* suffix;   // "" or "\\hotspot\\MSI"
+    const char* suffix2;  // nullptr or another suffix
     const char* value;
     unsigned family;
 };
 const RegistryLayout* RegistryLayouts(unsigned& count);
-
-// One pattern segment: the names it stands for ({A|B} gives A and B; a
-// literal gives itself; "*" gives "*").
-std::vector<std::string> SegmentNames(const std::string& segment);
 
 // --- Candidates and the choice -------------------------------------------------------
 
@@ -118,45 +113,46 @@ std::vector<std::string> SegmentNames(const std::string& segment);
 // Java home.
 bool IsLauncherStub(const std::string& home);
 
-struct RuntimeCandidate {
-    // Where it was found.
-    std::string home;
-    std::string origin;           // e.g. "HKLM (64-bit) Software\...\MSI", or "JAVA_HOME"
-    unsigned families = 0;
-    bool machine = false;         // registered under HKEY_LOCAL_MACHINE
-    JavaArch viewArch = JavaArch::Unknown;  // what the registry view tells
-    std::string registryVersion;  // the version subkey's name
+// Taken or left, and why.
+enum class Verdict {
+    None,          // not judged yet
+    Chosen,
+    Passed,        // meets the requirement; another is preferred
+    Stub,
+    Stale,         // no bin\javaw.exe or bin\java.exe
+    Vendor,
+    NoJavac,
+    Arch64On32,
+    Arch,
+    NoVersion,
+    Below,
+    OtherFeature,
+};
+// "taken: ..." or "left: ..." for the log and the debug box.
+const char* VerdictText(Verdict verdict);
 
-    // What its home holds.
+struct RuntimeCandidate {
+    std::string home;
+    std::string origin;      // e.g. "HKLM (64-bit) Software\...\MSI", or "JAVA_HOME"
+    std::string vendor;      // the release file's implementor, else the keys' vendor
+    unsigned families = 0;
+    bool machine = false;    // registered under HKEY_LOCAL_MACHINE
+    JavaVersion version;     // the key's name until the home tells better
+    JavaArch arch = JavaArch::Unknown;  // the registry view's until the home tells
     bool hasJavaw = false;
     bool hasJava = false;
     bool hasJavac = false;
-    bool hasRelease = false;
-    ReleaseFacts release;
-    JavaVersion fileVersion;      // of bin\java.exe, read only when needed
-    JavaArch fileArch = JavaArch::Unknown;
-
-    // Settled from the above (SettleCandidate).
-    JavaVersion version;
-    JavaArch arch = JavaArch::Unknown;
-    std::string vendor;
-
-    // The verdict: taken or left, and why.
-    bool taken = false;
-    std::string reason;
+    Verdict verdict = Verdict::None;
 };
 
-// Joins candidates of the same home (without case), in place: the first
-// keeps its place, families and roots are joined, the most precise registry
-// version is kept.
-void MergeSameHomes(std::vector<RuntimeCandidate>& candidates);
+// Appends a candidate, or joins it to the one of the same home (without
+// case) found before: families and roots are joined, the highest registry
+// version and the first known architecture are kept.
+void AddRuntimeCandidate(std::vector<RuntimeCandidate>& candidates, const RuntimeCandidate& c);
 
-// Version, architecture and vendor from the best source at hand: the
-// release file, else the registry, else the launcher file.
-void SettleCandidate(RuntimeCandidate& c);
-// True when neither the release file nor the registry tells the version
-// (then the version resource of bin\java.exe is read).
-bool NeedsFileVersion(const RuntimeCandidate& c);
+// What the home's release file tells overrides what the registry told; the
+// vendor is its implementor, else the name of the keys' vendor.
+void ApplyRelease(RuntimeCandidate& c, const ReleaseFacts& release);
 
 struct RuntimeRequirement {
     JavaVersion minimum;
@@ -167,8 +163,8 @@ struct RuntimeRequirement {
 };
 
 // RequiredType "JDK" needs a development kit; any other type takes both.
-// RequiredArchitecture "x86"/"x64" (also "32"/"64", "i386"/"amd64"); empty
-// or anything else: either.
+// RequiredArchitecture "x86"/"x64" (also "32"/"64", "i386"/"amd64",
+// "arm64"); empty or anything else: either.
 RuntimeRequirement MakeRuntimeRequirement(int major, int minor, int build, bool allowHigher,
                                           const std::string& vendor, const std::string& type,
                                           const std::string& arch);
@@ -184,10 +180,6 @@ int ChooseRuntime(std::vector<RuntimeCandidate>& candidates, const RuntimeRequir
 // type and architecture, whatever their version; -1 when none.
 int HighestRuntime(const std::vector<RuntimeCandidate>& candidates, const RuntimeRequirement& req,
                    bool windows64);
-
-// One line per candidate: where it was found, its home, version and
-// architecture, and whether it was taken or left and why; "none" for none.
-std::string VerdictLines(const std::vector<RuntimeCandidate>& candidates);
 
 // The message when no runtime meets the requirement, in the new form.
 // detected is unknown when no runtime was found at all.

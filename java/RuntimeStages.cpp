@@ -22,14 +22,18 @@ std::string CSetupApp::ChooseModernRuntime(bool console)
 {
     std::vector<RuntimeCandidate>& runtimes = m_pRegistry->ModernRuntimes();
     const int chosen = ChooseRuntime(runtimes, RequirementOf(*this), IsWindows64());
-    DebugBox("Java Runtimes Found", VerdictLines(runtimes));
     if (chosen < 0)
         return std::string();
     const RuntimeCandidate& c = runtimes[static_cast<size_t>(chosen)];
     // As for every installed candidate: the wanted launcher, else java.exe.
+    std::string launcher;
     if (!console && c.hasJavaw)
-        return c.home + "\\bin\\javaw.exe";
-    return c.hasJava ? c.home + "\\bin\\java.exe" : std::string();
+        launcher = c.home + "\\bin\\javaw.exe";
+    else if (c.hasJava)
+        launcher = c.home + "\\bin\\java.exe";
+    if (!launcher.empty())
+        m_pRegistry->m_chosenRuntime = FactsOf(c);
+    return launcher;
 }
 
 std::string CSetupApp::ModernRuntimeNotFoundText()
@@ -44,17 +48,12 @@ std::string CSetupApp::ModernRuntimeNotFoundText()
 
 void CSetupApp::NoteChosenRuntime(const std::string& executable)
 {
-    // The launcher is home\bin\<launcher>.
+    // A runtime found was described when it was chosen; any other launcher
+    // is home\bin\<launcher>.
+    if (!m_pRegistry->m_chosenRuntime.version.empty())
+        return;
     std::string home = executable;
-    for (int i = 0; i < 2; ++i) {
-        const std::string::size_type slash = home.rfind('\\');
-        home.erase(slash == std::string::npos ? 0 : slash);
-    }
-    for (const RuntimeCandidate& c : m_pRegistry->m_arrRuntimes) {
-        if (c.taken && c.home == home) {
-            m_pRegistry->m_chosenRuntime = FactsOf(c);
-            return;
-        }
-    }
+    for (int i = 0; i < 2; ++i)
+        home.erase(home.rfind('\\') == std::string::npos ? 0 : home.rfind('\\'));
     m_pRegistry->m_chosenRuntime = FactsOf(DescribeJavaHome(home));
 }

@@ -30,6 +30,11 @@ public:
     std::string m_str[Count];
 };
 
+// The fixed part of a file's version resource, read by the file's path
+// without loading it, so that nothing of it (nor a library it imports)
+// runs; false when it has none.
+bool ReadFixedFileInfo(const std::string& path, VS_FIXEDFILEINFO& fixed);
+
 class CFileVersionInfo {
 public:
     CFileVersionInfo() = default;
@@ -42,9 +47,6 @@ public:
     // Reads the record when needed and copies it out; false (caller's record
     // untouched) when the module or its version resource cannot be read.
     bool GetVersionStrings(CVersionStrings& strings);
-    // Reads the record of a file by its path without loading it, so that
-    // nothing of it (nor a library it imports) runs; false when it has none.
-    bool ReadFromFile(const std::string& path);
 
     DWORD m_dwTranslation = 0;
     std::vector<BYTE> m_pVersionData;

@@ -12,8 +12,8 @@ std::string Tuple(const JavaVersion& v)
            std::to_string(v.update) + "." + std::to_string(v.build);
 }
 
-// A real, settled candidate: its home holds the launchers and a release file
-// with the version and architecture given.
+// A real candidate: its home holds the launchers and a release file with the
+// version and architecture given.
 RuntimeCandidate Candidate(const std::string& origin, const std::string& version,
                            const std::string& arch, unsigned families, bool machine = true)
 {
@@ -23,9 +23,10 @@ RuntimeCandidate Candidate(const std::string& origin, const std::string& version
     c.families = families;
     c.machine = machine;
     c.hasJava = c.hasJavaw = true;
-    c.release.version = version;
-    c.release.arch = arch;
-    SettleCandidate(c);
+    ReleaseFacts release;
+    release.version = version;
+    release.arch = arch;
+    ApplyRelease(c, release);
     return c;
 }
 
@@ -134,10 +135,17 @@ TEST(RuntimeRelease, ReadsTheKeysItNeedsAndNothingElse)
     EXPECT_EQ("17.0.9+9", quoted.runtimeVersion);
     EXPECT_EQ("amd64", quoted.arch);
 
-    const ReleaseFacts plain = ParseReleaseFile("JAVA_VERSION=1.8.0_392\nOS_ARCH = x86 \n");
+    const ReleaseFacts plain = ParseReleaseFile("JAVA_VERSION=1.8.0_392\nOS_ARCH= x86 \n");
     EXPECT_EQ("1.8.0_392", plain.version);
     EXPECT_EQ("x86", plain.arch);
     EXPECT_EQ("", plain.implementor);
+
+    // Keys count only whole and at the start of a line.
+    const ReleaseFacts near = ParseReleaseFile("IMPLEMENTOR_VERSION=\"x\"\nXJAVA_VERSION=9\n"
+                                               " OS_ARCH=x86\nJAVA_VERSION=\"11\"");
+    EXPECT_EQ("", near.implementor);
+    EXPECT_EQ("11", near.version);
+    EXPECT_EQ("", near.arch);
 
     // An unclosed quote runs to the end of its line.
     EXPECT_EQ("21", ParseReleaseFile("JAVA_VERSION=\"21\nOS_ARCH=aarch64").version);
@@ -188,24 +196,16 @@ TEST(RuntimeVendors, NamesFamiliesAndLayouts)
     EXPECT_EQ(static_cast<unsigned>(kFamilyTemurin), FamiliesOfVendor("Temurin"));
     EXPECT_EQ(0u, FamiliesOfVendor("Nobody"));
 
-    EXPECT_EQ(static_cast<unsigned>(kFamilyTemurin), FamilyOfImplementor("Eclipse Adoptium"));
-    EXPECT_EQ(static_cast<unsigned>(kFamilyZulu), FamilyOfImplementor("Azul Systems, Inc."));
-    EXPECT_EQ(static_cast<unsigned>(kFamilyCorretto), FamilyOfImplementor("Amazon.com Inc."));
-    EXPECT_EQ(0u, FamilyOfImplementor(""));
     // A vendor's own keys name it, not the JavaSoft keys it adds.
     EXPECT_EQ("Eclipse Adoptium", VendorNameOf(kFamilyJavaSoft | kFamilyTemurin));
     EXPECT_EQ("Oracle", VendorNameOf(kFamilyJavaSoft));
 
-    EXPECT_EQ((std::vector<std::string>{"JDK", "JRE"}), SegmentNames("{JDK|JRE}"));
-    EXPECT_EQ((std::vector<std::string>{"*"}), SegmentNames("*"));
-    EXPECT_EQ((std::vector<std::string>{"{x"}), SegmentNames("{x"));
-    // Every layout is made of segments that expand to at least one name.
     unsigned count = 0;
     const RegistryLayout* layouts = RegistryLayouts(count);
-    ASSERT_EQ(8u, count);
+    ASSERT_EQ(18u, count);
     for (unsigned i = 0; i < count; ++i) {
-        EXPECT_EQ(0u, std::string(layouts[i].pattern).find("Software\\")) << layouts[i].pattern;
-        EXPECT_NE(std::string::npos, std::string(layouts[i].pattern).find('*')) << layouts[i].pattern;
+        EXPECT_EQ(0u, std::string(layouts[i].key).find("Software\\")) << layouts[i].key;
+        EXPECT_TRUE(!*layouts[i].suffix || layouts[i].suffix[0] == '\\') << layouts[i].key;
     }
 
     EXPECT_TRUE(IsLauncherStub("C:\\Program Files\\Common Files\\Oracle\\Java\\javapath"));
@@ -213,54 +213,49 @@ TEST(RuntimeVendors, NamesFamiliesAndLayouts)
     EXPECT_FALSE(IsLauncherStub("C:\\Program Files\\Java\\jre1.8.0_392"));
 }
 
-TEST(RuntimeCandidates, SettledFromTheBestSourceAndMergedByHome)
+TEST(RuntimeCandidates, TheReleaseFileTellsBestAndOneHomeIsOneCandidate)
 {
+    // The registry's version and view until the release file tells better.
     RuntimeCandidate c;
-    c.registryVersion = "17.0.9.9";
-    c.fileVersion = JavaVersionFromFileVersion(17, 0, 8, 0);
-    c.viewArch = JavaArch::X86;
-    c.fileArch = JavaArch::X64;
+    c.version = ParseJavaVersion("17.0.9.9");
+    c.arch = JavaArch::X86;
     c.families = kFamilyTemurin;
-    EXPECT_FALSE(NeedsFileVersion(c));
-    SettleCandidate(c);
+    ApplyRelease(c, ReleaseFacts());
     EXPECT_EQ("17.0.9.9", Tuple(c.version));
     EXPECT_EQ(JavaArch::X86, c.arch);
     EXPECT_EQ("Eclipse Adoptium", c.vendor);
 
-    c.release = ParseReleaseFile("JAVA_VERSION=\"17.0.10\"\nJAVA_RUNTIME_VERSION=\"17.0.10+7\"\n"
-                                 "OS_ARCH=\"amd64\"\nIMPLEMENTOR=\"Azul Systems, Inc.\"\n");
-    SettleCandidate(c);
+    ApplyRelease(c, ParseReleaseFile("JAVA_VERSION=\"17.0.10\"\nJAVA_RUNTIME_VERSION=\"17.0.10+7\"\n"
+                                     "OS_ARCH=\"amd64\"\nIMPLEMENTOR=\"Azul Systems, Inc.\"\n"));
     EXPECT_EQ("17.0.10.7", Tuple(c.version));
     EXPECT_EQ(JavaArch::X64, c.arch);
     EXPECT_EQ("Azul Systems, Inc.", c.vendor);
-    EXPECT_TRUE(c.families & kFamilyZulu);
+    // A runtime version of another release leaves the build alone.
+    ApplyRelease(c, ParseReleaseFile("JAVA_VERSION=\"21\"\nJAVA_RUNTIME_VERSION=\"17.0.10+7\"\n"));
+    EXPECT_EQ("21.0.0.0", Tuple(c.version));
 
-    RuntimeCandidate bare;
-    bare.registryVersion = "zulu";  // no digits: the version resource decides
-    bare.fileVersion = JavaVersionFromFileVersion(11, 0, 21, 9);
-    bare.fileArch = JavaArch::X64;
-    EXPECT_TRUE(NeedsFileVersion(bare));
-    SettleCandidate(bare);
-    EXPECT_EQ("11.0.21.9", Tuple(bare.version));
-    EXPECT_EQ(JavaArch::X64, bare.arch);
-
-    std::vector<RuntimeCandidate> list(4);
-    list[0].home = "C:\\Java\\jre8";
-    list[0].registryVersion = "1.8";
-    list[0].families = kFamilyJavaSoft;
-    list[1].home = "C:\\Java\\JRE8";
-    list[1].registryVersion = "1.8.0_392";
-    list[1].families = kFamilyTemurin;
-    list[1].machine = true;
-    list[2].home = "C:\\Java\\other";
-    list[3].home = "c:\\java\\jre8";
-    list[3].registryVersion = "1.8.0_1";
-    MergeSameHomes(list);
+    std::vector<RuntimeCandidate> in(4);
+    in[0].home = "C:\\Java\\jre8";
+    in[0].version = ParseJavaVersion("1.8");
+    in[0].families = kFamilyJavaSoft;
+    in[1].home = "C:\\Java\\JRE8";
+    in[1].version = ParseJavaVersion("1.8.0_392");
+    in[1].families = kFamilyTemurin;
+    in[1].machine = true;
+    in[1].arch = JavaArch::X64;
+    in[2].home = "C:\\Java\\other";
+    in[3].home = "c:\\java\\jre8";
+    in[3].version = ParseJavaVersion("1.8.0_1");
+    in[3].arch = JavaArch::X86;
+    std::vector<RuntimeCandidate> list;
+    for (const RuntimeCandidate& each : in)
+        AddRuntimeCandidate(list, each);
     ASSERT_EQ(2u, list.size());
     EXPECT_EQ("C:\\Java\\jre8", list[0].home);
-    EXPECT_EQ("1.8.0_392", list[0].registryVersion);
+    EXPECT_EQ("8.0.392.0", Tuple(list[0].version));
     EXPECT_EQ(static_cast<unsigned>(kFamilyJavaSoft | kFamilyTemurin), list[0].families);
     EXPECT_TRUE(list[0].machine);
+    EXPECT_EQ(JavaArch::X64, list[0].arch);
     EXPECT_EQ("C:\\Java\\other", list[1].home);
 }
 
@@ -278,7 +273,7 @@ TEST(RuntimeChoice, CandidateSetsToTheChosenOne)
     stale.hasJava = stale.hasJavaw = false;
     RuntimeCandidate stub = Candidate("stub", "21.0.2", "amd64", kFamilyJavaSoft);
     stub.home = "C:\\Program Files\\Common Files\\Oracle\\Java\\javapath";
-    RuntimeCandidate unknown = Candidate("unknown", "", "amd64", kAllFamilies);
+    const RuntimeCandidate unknown = Candidate("unknown", "", "amd64", kAllFamilies);
     const RuntimeCandidate javaOnly = [] {
         RuntimeCandidate c = Candidate("javaOnly", "17.0.1", "amd64", kFamilySapMachine);
         c.hasJavaw = false;
@@ -333,24 +328,18 @@ TEST(RuntimeChoice, EveryCandidateHasAVerdictAndTheMessageNamesTheHighest)
     set[1].hasJava = set[1].hasJavaw = false;
     const RuntimeRequirement req = Require(11, 0, true);
     ASSERT_EQ(2, ChooseRuntime(set, req, true));
-    EXPECT_TRUE(set[2].taken);
-    EXPECT_FALSE(set[0].taken);
-    EXPECT_EQ("meets the requirement, but temurin17 is preferred", set[0].reason);
-    EXPECT_EQ("stale: the home has no bin\\javaw.exe or bin\\java.exe", set[1].reason);
-
-    set[1].home = "C:\\Java\\gone";
-    EXPECT_EQ("zulu11: C:\\Java\\zulu11 (11.0.21 amd64): left, meets the requirement, but temurin17 "
-              "is preferred\n"
-              "oracle8: C:\\Java\\gone (8.0.392 x86): left, stale: the home has no bin\\javaw.exe or "
-              "bin\\java.exe\n"
-              "temurin17: C:\\Java\\temurin17 (17.0.9 amd64): taken, chosen: the best that meets the "
-              "requirement\n",
-              VerdictLines(set));
-    EXPECT_EQ("none", VerdictLines({}));
+    EXPECT_EQ(Verdict::Passed, set[0].verdict);
+    EXPECT_EQ(Verdict::Stale, set[1].verdict);
+    EXPECT_EQ(Verdict::Chosen, set[2].verdict);
+    EXPECT_EQ(std::string("taken: the best that meets the requirement"), VerdictText(set[2].verdict));
 
     const RuntimeRequirement high = Require(21, 0, true);
     EXPECT_EQ(-1, ChooseRuntime(set, high, true));
-    EXPECT_EQ("version 17.0.9 is below the required 21.0.0", set[2].reason);
+    EXPECT_EQ(Verdict::Below, set[2].verdict);
+    EXPECT_EQ(Verdict::OtherFeature, [&] {
+        ChooseRuntime(set, Require(11, 0, false), true);
+        return set[2].verdict;
+    }());
     EXPECT_EQ(2, HighestRuntime(set, high, true));
     EXPECT_EQ("Setup detected a Java(TM) Virtual Machine 17.0.9.\n"
               "For proper setup execution, version 21.0.0 (or higher) is required",
