@@ -4,7 +4,7 @@
 # setup.exe is the optimised build (preset win64-release); the driver and
 # the stand-in launcher come from the win64 build. Ten runtimes are
 # registered in the win64 test prefix for the run and removed afterwards.
-set -eu
+set -eu -o pipefail
 cd "$(dirname "$0")/.."
 pairs=${1:-15}
 cmake --preset win64 >/dev/null
@@ -17,5 +17,7 @@ mkdir "$work/bin"
 cp build/win64/bin/{runtime_bench,stamp}.exe "$work/bin/"
 cp build/win64-release/bin/setup.exe "$work/bin/"
 towin() { printf 'Z:%s' "$1" | tr / '\\'; }
+# Wine's notes about drive Z: are no part of the figures.
 timeout 900 scripts/wine-session build/win64/wineprefix /usr/lib/wine/wine64 \
-  "$work/bin/runtime_bench.exe" "$(towin "$work/bin")" "$(towin "$work/medium")" "$pairs"
+  "$work/bin/runtime_bench.exe" "$(towin "$work/bin")" "$(towin "$work/medium")" "$pairs" 2>&1 |
+  { grep -v "^wine: Read access denied" || true; }

@@ -4,8 +4,11 @@
 // that stamps the performance counter. setup.exe runs on a medium with a
 // delivered home, alternately with FindModernRuntimes=0 and =1; each time is
 // from the start of setup.exe to the launcher's stamp. Prints the median of
-// both and the median of the per-pair ratios (on / off).
+// both and the median of the per-pair ratios (on / off), then the median time
+// of the discovery alone, called in this process as often as there are pairs.
 //   runtime_bench.exe BINDIR WORKDIR PAIRS
+#include "java/RuntimeDiscovery.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -110,6 +113,10 @@ const char* const kTopKeys[] = {"Eclipse Adoptium", "Microsoft\\JDK", "JavaSoft"
 
 void RemoveKeys()
 {
+    // The program's headers offer only what Windows NT 4.0 has.
+    typedef LONG(WINAPI * DeleteTreeFn)(HKEY, LPCSTR);
+    const DeleteTreeFn RegDeleteTreeA = reinterpret_cast<DeleteTreeFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteTreeA")));
     for (const char* top : kTopKeys) {
         const std::string key = std::string("Software\\") + top;
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, key.c_str());
@@ -195,11 +202,22 @@ int main(int argc, char** argv)
         ratios.push_back(b / a);
         std::printf("pair %2d: switch off %7.1f ms, on %7.1f ms, ratio %.3f\n", i + 1, a, b, b / a);
     }
+    std::vector<double> alone;
+    size_t found = 0;
+    for (int i = 0; i < pairs && status == 0; ++i) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        found = DiscoverRuntimes().size();
+        QueryPerformanceCounter(&end);
+        alone.push_back((end.QuadPart - start.QuadPart) / g_ticksPerMs);
+    }
     RemoveKeys();
     if (status)
         return status;
     std::printf("median with the switch off: %.1f ms, on: %.1f ms (ten runtimes registered)\n",
                 Median(off), Median(on));
     std::printf("median ratio on / off over %zu pairs: %.3f\n", ratios.size(), Median(ratios));
+    std::printf("the discovery alone (%zu runtimes found): median %.2f ms over %zu calls\n", found,
+                Median(alone), alone.size());
     return 0;
 }

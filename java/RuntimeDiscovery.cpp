@@ -9,13 +9,7 @@
 
 namespace {
 
-// A registry root in one view, as the discovery reads it.
-struct Source {
-    HKEY root;
-    REGSAM view;
-    JavaArch arch;  // what a runtime registered here is built for, if it says
-    const char* name;
-};
+static_assert(kView64 == KEY_WOW64_64KEY && kView32 == KEY_WOW64_32KEY, "registry views");
 
 bool FileIsThere(const std::string& path)
 {
@@ -55,10 +49,12 @@ std::string TidyPath(std::string path)
 }
 
 // Every runtime a layout registers under one root and view.
-void Collect(const Source& source, const RegistryLayout& layout, std::vector<RuntimeCandidate>& found)
+void Collect(const RegistrySource& source, const RegistryLayout& layout,
+             std::vector<RuntimeCandidate>& found)
 {
+    const HKEY root = source.machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
     CRegistryKey key;
-    if (key.Open(source.root, layout.key, KEY_READ | source.view) != ERROR_SUCCESS)
+    if (key.Open(root, layout.key, KEY_READ | source.view) != ERROR_SUCCESS)
         return;
     char name[256];
     for (DWORD index = 0;; ++index) {
@@ -68,14 +64,14 @@ void Collect(const Source& source, const RegistryLayout& layout, std::vector<Run
             return;
         RuntimeCandidate c;
         c.families = layout.family;
-        c.machine = source.root == HKEY_LOCAL_MACHINE;
+        c.machine = source.machine;
         c.arch = source.arch;
         c.version = ParseJavaVersion(name);
         for (const char* suffix : {layout.suffix, layout.suffix2}) {
             if (!suffix)
                 continue;
             const std::string path = std::string(layout.key) + "\\" + name + suffix;
-            c.home = ReadRegistryPath(source.root, source.view, path, layout.value);
+            c.home = ReadRegistryPath(root, source.view, path, layout.value);
             c.origin = source.name + path;
             if (!c.home.empty())
                 AddRuntimeCandidate(found, c);
@@ -134,21 +130,10 @@ std::string ReadRegistryPath(HKEY root, REGSAM view, const std::string& key, con
 
 std::vector<RuntimeCandidate> DiscoverRuntimes()
 {
-    // Older systems never see the view flags. HKEY_CURRENT_USER\\Software is
-    // one key for both views.
-    const bool windows64 = IsWindows64();
-    static const Source sources[] = {
-        {HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, JavaArch::X64, "HKLM (64-bit) "},
-        {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, JavaArch::X86, "HKLM (32-bit) "},
-        {HKEY_LOCAL_MACHINE, 0, JavaArch::X86, "HKLM "},
-        {HKEY_CURRENT_USER, 0, JavaArch::Unknown, "HKCU "},
-    };
     std::vector<RuntimeCandidate> found;
     unsigned layoutCount = 0;
     const RegistryLayout* layouts = RegistryLayouts(layoutCount);
-    for (const Source& source : sources) {
-        if (source.root == HKEY_LOCAL_MACHINE && windows64 != (source.view != 0))
-            continue;
+    for (const RegistrySource& source : RegistrySources(IsWindows64())) {
         for (unsigned l = 0; l < layoutCount; ++l)
             Collect(source, layouts[l], found);
     }

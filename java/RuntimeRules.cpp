@@ -287,6 +287,21 @@ std::string VendorNameOf(unsigned families)
     return std::string();
 }
 
+std::vector<RegistrySource> RegistrySources(bool windows64)
+{
+    static const RegistrySource sources[] = {
+        {true, kView64, JavaArch::X64, "HKLM (64-bit) "},
+        {true, kView32, JavaArch::X86, "HKLM (32-bit) "},
+        {true, 0, JavaArch::X86, "HKLM "},
+        {false, 0, JavaArch::Unknown, "HKCU "},
+    };
+    std::vector<RegistrySource> chosen;
+    for (const RegistrySource& s : sources)
+        if (!s.machine || windows64 == (s.view != 0))
+            chosen.push_back(s);
+    return chosen;
+}
+
 const RegistryLayout* RegistryLayouts(unsigned& count)
 {
     // The vendors' own keys first: a home they share with the JavaSoft keys

@@ -95,6 +95,21 @@ unsigned FamiliesOfVendor(const std::string& vendor);
 // name its implementor.
 std::string VendorNameOf(unsigned families);
 
+// A registry root in one view, as the discovery reads it.
+struct RegistrySource {
+    bool machine;   // HKEY_LOCAL_MACHINE, else HKEY_CURRENT_USER
+    unsigned view;  // 0, kView64 or kView32
+    JavaArch arch;  // what a runtime registered here is built for, if it says
+    const char* name;
+};
+// KEY_WOW64_64KEY and KEY_WOW64_32KEY.
+const unsigned kView64 = 0x0100;
+const unsigned kView32 = 0x0200;
+// What to read: on 64-bit Windows both views of the machine root, else the
+// machine root without a view flag, which older systems do not know; the
+// user's root in either case (its Software key is one for both views).
+std::vector<RegistrySource> RegistrySources(bool windows64);
+
 // Where a vendor registers its runtimes: below every subkey of key (under
 // HKLM or HKCU; the subkey's name is the version text), the key suffix (and
 // suffix2, when given) holds the value naming the Java home.

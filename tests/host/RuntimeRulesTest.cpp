@@ -208,6 +208,17 @@ TEST(RuntimeVendors, NamesFamiliesAndLayouts)
         EXPECT_TRUE(!*layouts[i].suffix || layouts[i].suffix[0] == '\\') << layouts[i].key;
     }
 
+    // 32-bit Windows never sees a view flag; 64-bit Windows reads both views.
+    const std::vector<RegistrySource> old = RegistrySources(false);
+    ASSERT_EQ(2u, old.size());
+    for (const RegistrySource& s : old)
+        EXPECT_EQ(0u, s.view) << s.name;
+    const std::vector<RegistrySource> now = RegistrySources(true);
+    ASSERT_EQ(3u, now.size());
+    EXPECT_TRUE(now[0].machine && now[0].view == kView64 && now[0].arch == JavaArch::X64);
+    EXPECT_TRUE(now[1].machine && now[1].view == kView32 && now[1].arch == JavaArch::X86);
+    EXPECT_TRUE(!now[2].machine && now[2].view == 0);
+
     EXPECT_TRUE(IsLauncherStub("C:\\Program Files\\Common Files\\Oracle\\Java\\javapath"));
     EXPECT_TRUE(IsLauncherStub("C:\\ProgramData\\Oracle\\Java\\javapath_target_1234"));
     EXPECT_FALSE(IsLauncherStub("C:\\Program Files\\Java\\jre1.8.0_392"));
