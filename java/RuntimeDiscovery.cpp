@@ -133,10 +133,11 @@ std::vector<RuntimeCandidate> DiscoverRuntimes()
     std::vector<RuntimeCandidate> found;
     unsigned layoutCount = 0;
     const RegistryLayout* layouts = RegistryLayouts(layoutCount);
-    for (const RegistrySource& source : RegistrySources(IsWindows64())) {
+    unsigned sourceCount = 0;
+    const RegistrySource* sources = RegistrySources(IsWindows64(), sourceCount);
+    for (unsigned s = 0; s < sourceCount; ++s)
         for (unsigned l = 0; l < layoutCount; ++l)
-            Collect(source, layouts[l], found);
-    }
+            Collect(sources[s], layouts[l], found);
 
     if (const char* javaHome = std::getenv("JAVA_HOME")) {
         RuntimeCandidate c;

@@ -287,19 +287,18 @@ std::string VendorNameOf(unsigned families)
     return std::string();
 }
 
-std::vector<RegistrySource> RegistrySources(bool windows64)
+const RegistrySource* RegistrySources(bool windows64, unsigned& count)
 {
+    // The first three for 64-bit Windows, the last two otherwise.
     static const RegistrySource sources[] = {
         {true, kView64, JavaArch::X64, "HKLM (64-bit) "},
         {true, kView32, JavaArch::X86, "HKLM (32-bit) "},
+        {false, 0, JavaArch::Unknown, "HKCU "},
         {true, 0, JavaArch::X86, "HKLM "},
         {false, 0, JavaArch::Unknown, "HKCU "},
     };
-    std::vector<RegistrySource> chosen;
-    for (const RegistrySource& s : sources)
-        if (!s.machine || windows64 == (s.view != 0))
-            chosen.push_back(s);
-    return chosen;
+    count = windows64 ? 3 : 2;
+    return windows64 ? sources : sources + 3;
 }
 
 const RegistryLayout* RegistryLayouts(unsigned& count)

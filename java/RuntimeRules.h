@@ -108,7 +108,7 @@ const unsigned kView32 = 0x0200;
 // What to read: on 64-bit Windows both views of the machine root, else the
 // machine root without a view flag, which older systems do not know; the
 // user's root in either case (its Software key is one for both views).
-std::vector<RegistrySource> RegistrySources(bool windows64);
+const RegistrySource* RegistrySources(bool windows64, unsigned& count);
 
 // Where a vendor registers its runtimes: below every subkey of key (under
 // HKLM or HKCU; the subkey's name is the version text), the key suffix (and

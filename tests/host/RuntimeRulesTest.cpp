@@ -209,12 +209,12 @@ TEST(RuntimeVendors, NamesFamiliesAndLayouts)
     }
 
     // 32-bit Windows never sees a view flag; 64-bit Windows reads both views.
-    const std::vector<RegistrySource> old = RegistrySources(false);
-    ASSERT_EQ(2u, old.size());
-    for (const RegistrySource& s : old)
-        EXPECT_EQ(0u, s.view) << s.name;
-    const std::vector<RegistrySource> now = RegistrySources(true);
-    ASSERT_EQ(3u, now.size());
+    const RegistrySource* old = RegistrySources(false, count);
+    ASSERT_EQ(2u, count);
+    EXPECT_TRUE(old[0].machine && old[0].view == 0 && old[0].arch == JavaArch::X86);
+    EXPECT_TRUE(!old[1].machine && old[1].view == 0);
+    const RegistrySource* now = RegistrySources(true, count);
+    ASSERT_EQ(3u, count);
     EXPECT_TRUE(now[0].machine && now[0].view == kView64 && now[0].arch == JavaArch::X64);
     EXPECT_TRUE(now[1].machine && now[1].view == kView32 && now[1].arch == JavaArch::X86);
     EXPECT_TRUE(!now[2].machine && now[2].view == 0);
