@@ -106,6 +106,12 @@ public:
 
 private:
     void ShowJvmNotFound();
+    // With FindModernRuntimes: the launcher of the best runtime found (empty
+    // when none meets the requirement), the message when none does, and what
+    // the installer is told of the launcher's runtime.
+    std::string ChooseModernRuntime(bool console);
+    std::string ModernRuntimeNotFoundText();
+    void NoteChosenRuntime(const std::string& executable);
     void RunSelfExtractor(const std::string& extractor);
     void BroadcastEnvironmentChange();
     void StopMySQL();

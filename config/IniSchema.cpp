@@ -59,6 +59,8 @@ constexpr IniKey kKeys[] = {
     Text("JVM", "JREUninstallRegistryClassID", &S::m_strJREUninstallRegistryClassID),
     Text("JVM", "JREInstallerProductID", &S::m_strJREInstallerProductID),
     Text("JVM", "JVMOptions", &S::m_strJVMOptions),
+    Flag("JVM", "FindModernRuntimes", &S::m_bFindModernRuntimes),
+    Text("JVM", "RequiredArchitecture", &S::m_strRequiredArchitecture),
 
     Flag("Acrobat", "InstallationRequired", &S::m_bAcrobatInstallationRequired),
     Text("Acrobat", "SetupPath", &S::m_strAcrobatSetupPath),

@@ -128,6 +128,8 @@ Parse ApplyTableOptions(std::vector<std::string>& args, CSetupSettings& s,
         s.m_bDebug = true;
     if (present("-debugjex"))
         s.m_bDebugJex = true;
+    if (present("-findruntimes"))
+        s.m_bFindModernRuntimes = true;
 
     if (!withArgument("-jvm", s.m_strJVMPath, given))
         return Parse::EndFalse;

@@ -52,6 +52,9 @@ public:
     std::string m_strJREUninstallRegistryClassID;
     std::string m_strJREInstallerProductID;
     std::string m_strJVMOptions;
+    // Opt-in: look for the runtimes today's vendors register as well.
+    bool m_bFindModernRuntimes = false;
+    std::string m_strRequiredArchitecture;
 
     // Section Acrobat (read and kept; no stage acts on them)
     bool m_bAcrobatInstallationRequired = false;

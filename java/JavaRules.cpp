@@ -146,17 +146,23 @@ EnumStep NextEnumStep(EnumResult result, unsigned& errorsInARow)
 
 std::string JvmNotFoundText(int detected, int major, int minor, int build, bool allowHigher)
 {
-    if (detected <= 0)
-        return "Unable to detect any Java(TM) Virtual Machine. Setup will exit.";
-    std::string dotted = std::to_string(detected);
+    std::string dotted = detected > 0 ? std::to_string(detected) : std::string();
     if (dotted.size() > 2)
         dotted.insert(2, ".");
     if (dotted.size() > 1)
         dotted.insert(1, ".");
     const std::string required =
         std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build);
+    return JvmNotFoundText(dotted, required, allowHigher);
+}
+
+std::string JvmNotFoundText(const std::string& detected, const std::string& required,
+                            bool allowHigher)
+{
+    if (detected.empty())
+        return "Unable to detect any Java(TM) Virtual Machine. Setup will exit.";
     const std::string suffix = allowHigher ? "(or higher) " : "";
-    return "Setup detected a Java(TM) Virtual Machine " + dotted +
+    return "Setup detected a Java(TM) Virtual Machine " + detected +
            ".\nFor proper setup execution, version " + required + " " + suffix + "is required";
 }
 
@@ -221,6 +227,11 @@ std::string BuildSystemProperties(const SystemFacts& f)
 
     if (f.installedJvm)
         text += item(prefix + "install.validlocaljvm", "true");
+    if (f.describeRuntime) {
+        text += item(prefix + "install.jvmversion", f.runtimeVersion);
+        text += item(prefix + "install.jvmvendor", f.runtimeVendor);
+        text += item(prefix + "install.jvmarch", f.runtimeArch);
+    }
     const bool noMerge = f.mergeConfigSet && EqualNoCase(f.mergeConfig, "false");
     text += item(prefix + "install.mergeconfig", noMerge ? "false" : "true");
 

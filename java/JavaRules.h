@@ -62,6 +62,9 @@ EnumStep NextEnumStep(EnumResult result, unsigned& errorsInARow);
 // The message shown when no usable virtual machine exists. detected is the
 // highest version the registry walk found (-1 for none).
 std::string JvmNotFoundText(int detected, int major, int minor, int build, bool allowHigher);
+// The same from the texts of the versions; an empty detected: none found.
+std::string JvmNotFoundText(const std::string& detected, const std::string& required,
+                            bool allowHigher);
 
 // --- System properties ---------------------------------------------------------
 
@@ -93,6 +96,11 @@ struct SystemFacts {
     bool debugLog = false;
     std::vector<std::string> jvmProperties;  // name=value entries
     bool installedJvm = false;
+    // With FindModernRuntimes: the launcher's runtime.
+    bool describeRuntime = false;
+    std::string runtimeVersion;
+    std::string runtimeVendor;
+    std::string runtimeArch;
     bool mergeConfigSet = false;
     std::string mergeConfig;                 // the MERGECONFIG variable when set
     std::vector<DriveFacts> drives;

@@ -72,12 +72,16 @@ void CSetupApp::RunSelfExtractor(const std::string& extractor)
 
 void CSetupApp::ShowJvmNotFound()
 {
-    std::string bestKey;
-    const int detected = m_pRegistry->FindHighestVersion(m_strRequiredVendor, m_strRequiredType,
-                                                         bestKey);
-    const std::string text =
-        JvmNotFoundText(detected, m_nRequiredMajorVersion, m_nRequiredMinorVersion,
-                        m_nRequiredBuildVersion, m_bAllowHigherVersions);
+    std::string text;
+    if (m_bFindModernRuntimes) {
+        text = ModernRuntimeNotFoundText();
+    } else {
+        std::string bestKey;
+        const int detected = m_pRegistry->FindHighestVersion(m_strRequiredVendor,
+                                                             m_strRequiredType, bestKey);
+        text = JvmNotFoundText(detected, m_nRequiredMajorVersion, m_nRequiredMinorVersion,
+                               m_nRequiredBuildVersion, m_bAllowHigherVersions);
+    }
     Effects().Box(text, "Java(TM) Virtual Machine not found", MB_OK);
 }
 
@@ -130,7 +134,11 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
             CandidateIdentifier(m_strRequiredVendor, m_strRequiredType, required);
         installedJvm = found(preferred, wantedOf(preferred)) ||
                        found(preferred, m_pRegistry->GetJavaExecutable(preferred));
-        if (!installedJvm && m_bAllowHigherVersions) {
+        // Today's runtimes replace the walk, whose three-digit numbers put
+        // 17 below 1.8.
+        if (!installedJvm && m_bFindModernRuntimes) {
+            installedJvm = found("today's runtimes", ChooseModernRuntime(console));
+        } else if (!installedJvm && m_bAllowHigherVersions) {
             std::string bestKey;
             const int highest =
                 m_pRegistry->FindHighestVersion(m_strRequiredVendor, m_strRequiredType, bestKey);
@@ -153,6 +161,8 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
         return false;
     }
 
+    if (m_bFindModernRuntimes)
+        NoteChosenRuntime(executable);
     javaExecutable = GetShortPath(executable);
     DebugBox("Path to the Java Executable", javaExecutable);
     Effects().Note({"Java launcher chosen: ", javaExecutable.c_str(),
@@ -179,6 +189,12 @@ std::string CSetupApp::BuildSystemProperties(CSystemInfo& system, bool installed
     facts.debugLog = m_bDebugLog;
     facts.jvmProperties = m_arrJVMProperties;
     facts.installedJvm = installedJvm;
+    if (m_bFindModernRuntimes) {
+        facts.describeRuntime = true;
+        facts.runtimeVersion = m_pRegistry->m_chosenRuntime.version;
+        facts.runtimeVendor = m_pRegistry->m_chosenRuntime.vendor;
+        facts.runtimeArch = m_pRegistry->m_chosenRuntime.arch;
+    }
     if (const char* merge = std::getenv("MERGECONFIG")) {
         facts.mergeConfigSet = true;
         facts.mergeConfig = merge;

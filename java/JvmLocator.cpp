@@ -6,6 +6,7 @@
 #include "framework/ErrorMode.h"
 #include "framework/Handles.h"
 #include "java/JavaRules.h"
+#include "java/RuntimeDiscovery.h"
 
 namespace {
 
@@ -242,4 +243,20 @@ bool CJvmLocator::ReadRegistryPath(const std::string& keyName, const std::string
     if (!usable)
         path.clear();
     return usable;
+}
+
+bool CJvmLocator::ReadValueText(HKEY root, REGSAM access, const std::string& keyName,
+                                const std::string& valueName, std::string& text)
+{
+    CRegistryKey key;
+    return key.Open(root, keyName, access) == ERROR_SUCCESS && QueryText(key, valueName, text);
+}
+
+std::vector<RuntimeCandidate>& CJvmLocator::ModernRuntimes()
+{
+    if (!m_bRuntimesFound) {
+        m_arrRuntimes = DiscoverRuntimes();
+        m_bRuntimesFound = true;
+    }
+    return m_arrRuntimes;
 }

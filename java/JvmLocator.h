@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config/AnsiPath.h"
+#include "java/RuntimeRules.h"
 
 #include <windows.h>
 
@@ -51,6 +52,14 @@ public:
     // empty and refused, when given, gets the value.
     static bool ReadRegistryPath(const std::string& key, const std::string& valueName,
                                  std::string& path, WideText* refused = nullptr);
+    // One value of one key, opened with the access given (a registry view
+    // may be part of it); false when either is missing.
+    static bool ReadValueText(HKEY root, REGSAM access, const std::string& key,
+                              const std::string& valueName, std::string& text);
+
+    // Today's runtimes (RuntimeDiscovery), found on first use; the choice
+    // leaves its verdict on each.
+    std::vector<RuntimeCandidate>& ModernRuntimes();
 
     std::string m_strPreferredID;
     std::vector<std::string> m_arrIDs;
@@ -58,4 +67,9 @@ public:
     std::vector<std::string> m_arrJavaExe;
     std::vector<std::string> m_arrJavawExe;
     std::vector<std::string> m_arrJviewExe;
+
+    std::vector<RuntimeCandidate> m_arrRuntimes;
+    bool m_bRuntimesFound = false;
+    // What the Java installer is told of the launcher's runtime.
+    RuntimeFacts m_chosenRuntime;
 };

@@ -66,23 +66,42 @@ bool CFileVersionInfo::Read()
     return true;
 }
 
-bool CFileVersionInfo::ReadFrom(const std::string& path)
+namespace {
+
+// The version resource of a file and its fixed part.
+bool ReadVersionData(const std::string& path, std::vector<BYTE>& data, VS_FIXEDFILEINFO& fixed)
 {
     DWORD handle = 0;
     const DWORD size = DelayGetFileVersionInfoSize(path.c_str(), &handle);
     if (size == 0)
         return false;
-    m_pVersionData.assign(size, 0);
-    if (!DelayGetFileVersionInfo(path.c_str(), 0, size, m_pVersionData.data()))
+    data.assign(size, 0);
+    if (!DelayGetFileVersionInfo(path.c_str(), 0, size, data.data()))
         return false;
 
     void* value = nullptr;
     UINT length = 0;
-    if (!DelayVerQueryValue(m_pVersionData.data(), "\\", &value, &length) || !value ||
+    if (!DelayVerQueryValue(data.data(), "\\", &value, &length) || !value ||
         length < sizeof(VS_FIXEDFILEINFO))
         return false;
-    m_fixedInfo = *static_cast<const VS_FIXEDFILEINFO*>(value);
+    fixed = *static_cast<const VS_FIXEDFILEINFO*>(value);
+    return true;
+}
 
+}  // namespace
+
+bool ReadFixedFileInfo(const std::string& path, VS_FIXEDFILEINFO& fixed)
+{
+    std::vector<BYTE> data;
+    return !path.empty() && ReadVersionData(path, data, fixed);
+}
+
+bool CFileVersionInfo::ReadFrom(const std::string& path)
+{
+    if (!ReadVersionData(path, m_pVersionData, m_fixedInfo))
+        return false;
+    void* value = nullptr;
+    UINT length = 0;
     // Keep the module name; every other slot is read afresh.
     CVersionStrings strings;
     strings.m_str[CVersionStrings::ModuleName] = m_strings.m_str[CVersionStrings::ModuleName];

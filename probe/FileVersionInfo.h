@@ -30,6 +30,11 @@ public:
     std::string m_str[Count];
 };
 
+// The fixed part of a file's version resource, read by the file's path
+// without loading it, so that nothing of it (nor a library it imports)
+// runs; false when it has none.
+bool ReadFixedFileInfo(const std::string& path, VS_FIXEDFILEINFO& fixed);
+
 class CFileVersionInfo {
 public:
     CFileVersionInfo() = default;

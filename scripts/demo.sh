@@ -34,4 +34,46 @@ timeout 180 /usr/lib/wine/wine64 "$bin/e2erun.exe" "$win_medium" --java 2>&1 | t
   grep -v "^wine: Read access denied" || status=$?
 end=$(date +%s%N)
 printf '\nThe run under Wine took %d.%01d s.\n' $(((end - start) / 1000000000)) $(((end - start) / 100000000 % 10))
+[ "$status" -eq 0 ] || exit "$status"
+
+# Second run: this machine's JDK registered in the demo prefix the way the
+# Temurin installer registers a 64-bit runtime (its release file, the sample
+# launcher as bin\javaw.exe and bin\java.exe), and the sample medium asking
+# for today's runtimes.
+jdk=$(dirname "$(dirname "$(readlink -f "$(command -v java)")")")
+version=$(sed -n 's/^JAVA_VERSION="\(.*\)"/\1/p' "$jdk/release" 2>/dev/null || true)
+if [ -z "$version" ]; then
+  echo "demo: no release file in $jdk: the run with FindModernRuntimes=1 is left out" >&2
+  exit 0
+fi
+folder="jdk-$version-hotspot"
+home=$WINEPREFIX/drive_c/Program\ Files/Eclipse\ Adoptium/$folder
+win_home="C:\\Program Files\\Eclipse Adoptium\\$folder"
+key="HKLM\\Software\\Eclipse Adoptium\\JDK\\$version\\hotspot\\MSI"
+modern=$(mktemp -d /tmp/demo-modern.XXXXXX)
+cleanup() {
+  /usr/lib/wine/wine64 reg delete "HKLM\\Software\\Eclipse Adoptium" /f >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX/drive_c/Program Files/Eclipse Adoptium" "$modern"
+}
+trap cleanup EXIT
+mkdir -p "$home/bin"
+cp "$medium/jre/bin/java.exe" "$home/bin/java.exe"
+cp "$medium/jre/bin/java.exe" "$home/bin/javaw.exe"
+cp "$jdk/release" "$home/release"
+/usr/lib/wine/wine64 reg add "$key" /v Path /t REG_SZ /d "$win_home" /f >/dev/null 2>&1
+cp -r "$medium/." "$modern/"
+rm -f "$modern/installer-report.txt" "$modern"/jre/bin/*.log
+sed -i -e 's/^UseInstalledJVM=.*/UseInstalledJVM=1\nFindModernRuntimes=1/' \
+       -e 's/^RequiredVendor=.*/RequiredVendor=ANY/' -e 's/^RequiredMinorVersion=.*/RequiredMinorVersion=8/' \
+       -e 's/^RequiredBuildVersion=.*/RequiredBuildVersion=0/' \
+       -e 's/^AllowHigherVersions=.*/AllowHigherVersions=1/' "$modern/setup.ini"
+echo
+echo "Second run: $jdk registered as Eclipse Temurin $version (64-bit) in the Wine prefix,"
+echo "  HKLM\\Software\\Eclipse Adoptium\\JDK\\$version\\hotspot\\MSI, Path = $win_home"
+echo "  and the sample medium with, in [JVM]:"
+grep -E '^(UseInstalledJVM|FindModernRuntimes|RequiredVendor|Required[A-Za-z]*Version|AllowHigherVersions)=' \
+  "$modern/setup.ini" | sed 's/^/    /'
+win_modern="Z:$(printf '%s' "$modern" | tr '/' '\\')"
+timeout 180 /usr/lib/wine/wine64 "$bin/e2erun.exe" "$win_modern" --java --launcher "$win_home\\bin" 2>&1 |
+  tr -d '\r' | grep -v "^wine: Read access denied" || status=$?
 exit "$status"

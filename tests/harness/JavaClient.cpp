@@ -10,9 +10,24 @@ const char kSampleJar[] = "setup-installer.jar";
 
 namespace {
 
-const char kLauncherLog[] = "jre\\bin\\launcher.log";
-const char kOutputLog[] = "jre\\bin\\java-output.log";
+const char kLauncherLog[] = "launcher.log";
+const char kOutputLog[] = "java-output.log";
 const char kReport[] = "installer-report.txt";
+
+std::string ReadPath(const std::string& path)
+{
+    std::string content;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return content;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buf, sizeof buf, &got, nullptr) && got)
+        content.append(buf, got);
+    CloseHandle(file);
+    return content;
+}
 
 std::string Convert(const std::string& text, UINT from, UINT to, DWORD flags)
 {
@@ -38,10 +53,10 @@ std::string FromUtf8(const std::string& text)
 }
 
 // Lines of KEY<tab>VALUE[<tab>VALUE], values unescaped and converted.
-std::vector<std::vector<std::string>> ReadRecords(const Medium& medium, const char* rel)
+std::vector<std::vector<std::string>> ReadRecords(const std::string& path)
 {
     std::vector<std::vector<std::string>> records;
-    std::istringstream in(medium.ReadFile(rel));
+    std::istringstream in(ReadPath(path));
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
@@ -61,11 +76,11 @@ std::vector<std::vector<std::string>> ReadRecords(const Medium& medium, const ch
 }
 
 // Reads the last launch of the launcher log into run; true once it ended.
-bool ReadLauncherLog(const Medium& medium, JavaClientRun& run, bool& started)
+bool ReadLauncherLog(const std::string& folder, JavaClientRun& run, bool& started)
 {
     run = JavaClientRun();
     started = false;
-    for (const auto& r : ReadRecords(medium, kLauncherLog)) {
+    for (const auto& r : ReadRecords(folder + kLauncherLog)) {
         if (r.size() < 2)
             continue;
         const std::string& key = r[0];
@@ -123,20 +138,24 @@ std::string JavaClientRun::Property(const std::string& name) const
     return "<absent>";
 }
 
-JavaClientRun WaitForJavaClient(const Medium& medium, DWORD timeoutMs)
+JavaClientRun WaitForJavaClient(const Medium& medium, DWORD timeoutMs,
+                                const std::string& launcherFolder)
 {
+    std::string folder = launcherFolder.empty() ? medium.Path("jre\\bin") : launcherFolder;
+    if (folder.back() != '\\')
+        folder += '\\';
     // The launcher starts while setup.exe starts it; its log appears at once.
     const DWORD startLimit = 10000;
     JavaClientRun run;
     bool started = false;
     const DWORD begin = GetTickCount();
-    while (!ReadLauncherLog(medium, run, started)) {
+    while (!ReadLauncherLog(folder, run, started)) {
         const DWORD waited = GetTickCount() - begin;
         if (waited > timeoutMs || (!started && waited > startLimit))
             return run;
         Sleep(100);
     }
-    for (const auto& r : ReadRecords(medium, kReport)) {
+    for (const auto& r : ReadRecords(medium.Path(kReport))) {
         if (r.size() >= 2 && r[0] == "jvm")
             run.jvm = r[1];
         else if (r.size() >= 3 && r[0] == "property")
@@ -144,7 +163,7 @@ JavaClientRun WaitForJavaClient(const Medium& medium, DWORD timeoutMs)
         else if (r.size() >= 2 && r[0] == "argument")
             run.arguments.push_back(r[1]);
     }
-    run.output = FromUtf8(medium.ReadFile(kOutputLog));
+    run.output = FromUtf8(ReadPath(folder + kOutputLog));
     return run;
 }
 

@@ -47,8 +47,11 @@ struct JavaClientRun {
 
 // Waits until the launcher of the medium saw the virtual machine end (Wine
 // cannot wait for a Linux program, so setup.exe never does), then reads
-// what was recorded. finished stays false when that took too long.
-JavaClientRun WaitForJavaClient(const Medium& medium, DWORD timeoutMs = 60000);
+// what was recorded. finished stays false when that took too long. The
+// launcher logs beside itself: launcherFolder names where it is when it is
+// not the medium's jre\bin (a runtime found installed).
+JavaClientRun WaitForJavaClient(const Medium& medium, DWORD timeoutMs = 60000,
+                                const std::string& launcherFolder = "");
 
 // Text in the ANSI code page as UTF-8, for a terminal.
 std::string AnsiToUtf8(const std::string& text);

@@ -1,9 +1,12 @@
 // Runs setup.exe on a copy of a medium folder, as a user would start it,
 // and tells what happened: dialogs shown, programs started.
-// Usage: e2erun MEDIUM_FOLDER [--version WINE_VERSION] [--java] [-- setup arguments]
+// Usage: e2erun MEDIUM_FOLDER [--version WINE_VERSION] [--java [--launcher FOLDER]]
+//               [-- setup arguments]
 // With --java the medium carries the sample Java home and installer (see
 // examples/medium): it waits for the Java installer to end and tells what
 // the setup found, the command line it started and what Java received.
+// --launcher names the folder of the sample launcher the setup is expected
+// to start when that is an installed runtime's rather than the medium's.
 #include "tests/harness/Harness.h"
 #include "tests/harness/JavaClient.h"
 
@@ -108,7 +111,8 @@ std::string JavaReport(const harness::JavaClientRun& run)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: e2erun MEDIUM_FOLDER [--version NAME] [--java] [-- ARGS...]\n");
+        std::fprintf(stderr, "usage: e2erun MEDIUM_FOLDER [--version NAME] "
+                             "[--java [--launcher FOLDER]] [-- ARGS...]\n");
         return 2;
     }
     std::string from = argv[1];
@@ -116,10 +120,13 @@ int main(int argc, char** argv)
         from += '\\';
     harness::RunOptions options;
     bool java = false;
+    std::string launcherFolder;
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--version" && i + 1 < argc) {
             options.windowsVersion = argv[++i];
+        } else if (a == "--launcher" && i + 1 < argc) {
+            launcherFolder = argv[++i];
         } else if (a == "--java") {
             java = true;
         } else if (a == "--") {
@@ -142,7 +149,7 @@ int main(int argc, char** argv)
             const std::string::size_type at = report.find(none);
             if (at != std::string::npos)
                 report.erase(at, none.size());
-            harness::JavaClientRun run = harness::WaitForJavaClient(medium);
+            harness::JavaClientRun run = harness::WaitForJavaClient(medium, 60000, launcherFolder);
             report += JavaReport(run);
             if (!run.finished)
                 result.timedOut = true;

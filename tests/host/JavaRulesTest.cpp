@@ -303,6 +303,29 @@ TEST(JavaProperties, WindowsDetailsFollowTheNameWhenAskedFor)
                                             "install.mergeconfig="));
 }
 
+TEST(JavaProperties, RuntimeFactsBesideTheInstalledFlag)
+{
+    SystemFacts f = PlainFacts();
+    f.installedJvm = true;
+    f.describeRuntime = true;
+    f.runtimeVersion = "17.0.9";
+    f.runtimeVendor = "Eclipse Adoptium";
+    f.runtimeArch = "amd64";
+    const std::string p = " -Dcom.orbelta.";
+    EXPECT_NE(std::string::npos,
+              BuildSystemProperties(f).find(
+                  p + "install.validlocaljvm=\"true\"" + p + "install.jvmversion=\"17.0.9\"" + p +
+                  "install.jvmvendor=\"Eclipse Adoptium\"" + p + "install.jvmarch=\"amd64\"" + p +
+                  "install.mergeconfig="));
+    // A runtime that tells nothing of itself still gets the three, empty.
+    f.installedJvm = false;
+    f.runtimeVersion = f.runtimeVendor = f.runtimeArch = "";
+    EXPECT_NE(std::string::npos,
+              BuildSystemProperties(f).find(p + "system.os=\"Windows XP\"" + p +
+                                            "install.jvmversion=\"\"" + p + "install.jvmvendor=\"\"" +
+                                            p + "install.jvmarch=\"\"" + p + "install.mergeconfig="));
+}
+
 TEST(JavaProperties, MergeConfigAndEmptyDriveList)
 {
     const struct {

@@ -179,3 +179,11 @@ TEST(ApplyOptions, RunOptionsComeLastAndAlsoWhenTheParseEndsEarly)
         EXPECT_EQ(c.helpRequested, o.settings.m_bHelpRequested) << trace;
     }
 }
+
+TEST(ApplyOptions, FindRuntimesIsOptIn)
+{
+    EXPECT_FALSE(Apply({"-q"}).settings.m_bFindModernRuntimes);
+    Outcome o = Apply({"-FindRuntimes", "-q"});
+    ASSERT_TRUE(o.result);
+    EXPECT_TRUE(o.settings.m_bFindModernRuntimes);
+}
