@@ -245,11 +245,12 @@ bool CJvmLocator::ReadRegistryPath(const std::string& keyName, const std::string
     return usable;
 }
 
-bool CJvmLocator::ReadValueText(HKEY root, REGSAM access, const std::string& keyName,
+bool CJvmLocator::ReadPathValue(HKEY root, REGSAM access, const std::string& keyName,
                                 const std::string& valueName, std::string& text)
 {
     CRegistryKey key;
-    return key.Open(root, keyName, access) == ERROR_SUCCESS && QueryText(key, valueName, text);
+    return key.Open(root, keyName, access) == ERROR_SUCCESS && QueryText(key, valueName, text) &&
+           key.UsePathForm(valueName, text, nullptr);
 }
 
 std::vector<RuntimeCandidate>& CJvmLocator::ModernRuntimes()

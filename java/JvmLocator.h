@@ -52,9 +52,10 @@ public:
     // empty and refused, when given, gets the value.
     static bool ReadRegistryPath(const std::string& key, const std::string& valueName,
                                  std::string& path, WideText* refused = nullptr);
-    // One value of one key, opened with the access given (a registry view
-    // may be part of it); false when either is missing.
-    static bool ReadValueText(HKEY root, REGSAM access, const std::string& key,
+    // A value naming a path, of one key opened with the access given (a
+    // registry view may be part of it), in the form ReadRegistryPath gives;
+    // false when either is missing or the path has no form in the code page.
+    static bool ReadPathValue(HKEY root, REGSAM access, const std::string& key,
                               const std::string& valueName, std::string& text);
 
     // Today's runtimes (RuntimeDiscovery), found on first use; the choice

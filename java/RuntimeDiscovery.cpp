@@ -123,7 +123,7 @@ bool IsWindows64()
 std::string ReadRegistryPath(HKEY root, REGSAM view, const std::string& key, const char* value)
 {
     std::string text;
-    if (!CJvmLocator::ReadValueText(root, KEY_READ | view, key, value, text))
+    if (!CJvmLocator::ReadPathValue(root, KEY_READ | view, key, value, text))
         return std::string();
     return TidyPath(text);
 }
