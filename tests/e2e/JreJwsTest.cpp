@@ -364,8 +364,9 @@ TEST_F(JreJwsRun, FollowsNoLinkToTheLogOnBatch)
         RemoveFolder(base + "\\");
         RemoveFolder(elsewhere + "\\");
         ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr));
-        if (link == deployment)
+        if (link == deployment) {
             ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
+        }
         ASSERT_TRUE(MakeFolderLink(link, elsewhere));
         const std::string security = SecurityText(elsewhere);
 

@@ -75,9 +75,9 @@ void DeleteTreeW(const std::wstring& dir)
                 continue;
             std::wstring full = dir + name;
             if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-                // A link goes, never what it points to.
-                if (!RemoveDirectoryW(full.c_str()))
-                    DeleteFileW(full.c_str());
+                // A link goes, never what it points to (Wine's own removal
+                // would remove the folder it points to).
+                RemoveLink(std::string(full.begin() + 4, full.end()));
             } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 DeleteTreeW(full + L"\\");
             } else {
@@ -344,46 +344,89 @@ void RemoveFolder(const std::string& dir)
     if (!path.empty() && path.back() == '\\')
         path.pop_back();
     const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        if (!RemoveDirectoryA(path.c_str()))
-            DeleteFileA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Nothing, or a link whose folder is gone (Wine follows it).
+        RunLinuxTool("rm", {"-f", path});
+        return;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        RemoveLink(path);
         return;
     }
     DeleteTree(dir);
 }
 
-bool MakeFolderLink(const std::string& link, const std::string& target)
+namespace {
+
+// Waits until the attributes of path have the flags asked for (or, with
+// none, until it is gone), for a few seconds at most: a Linux program
+// started from Wine cannot be waited for.
+bool AwaitAttributes(const std::string& path, DWORD flags)
+{
+    for (int i = 0; i < 200; ++i) {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (flags ? attributes != INVALID_FILE_ATTRIBUTES && (attributes & flags) == flags
+                  : attributes == INVALID_FILE_ATTRIBUTES)
+            return true;
+        Sleep(25);
+    }
+    return false;
+}
+
+}  // namespace
+
+void RemoveLink(const std::string& path)
+{
+    if (RunLinuxTool("rm", {"-f", path}))
+        AwaitAttributes(path, 0);
+}
+
+namespace {
+
+std::string UnixName(const std::string& path)
 {
     typedef char*(CDECL * UnixNameFn)(LPCWSTR);
-    const auto unixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(
+    static const auto unixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (!unixName)
-        return false;
-    std::string names[2];
-    const std::string* paths[2] = {&target, &link};
-    for (int i = 0; i < 2; ++i) {
-        char* name = unixName(Widen(*paths[i]).c_str());
-        if (!name)
+    char* name = unixName ? unixName(Widen(path).c_str()) : nullptr;
+    if (!name)
+        return std::string();
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+}  // namespace
+
+bool RunLinuxTool(const std::string& tool, const std::vector<std::string>& args)
+{
+    // The Linux program runs natively, with its words split as Windows does;
+    // options pass as they are, paths as Linux names them.
+    std::string command = tool;
+    for (const std::string& arg : args) {
+        const std::string word = arg.compare(0, 1, "-") == 0 ? arg : UnixName(arg);
+        if (word.empty())
             return false;
-        names[i] = name;
-        HeapFree(GetProcessHeap(), 0, name);
+        command += " \"" + word + "\"";
     }
-    // The Linux program runs natively, with its words split as Windows does.
-    std::string command = "ln -s \"" + names[0] + "\" \"" + names[1] + "\"";
+    const std::string program = "Z:\\usr\\bin\\" + tool;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created = {};
-    if (!CreateProcessA("Z:\\usr\\bin\\ln", &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &created))
         return false;
-    WaitForSingleObject(created.hProcess, 30000);
-    DWORD code = 1;
-    GetExitCodeProcess(created.hProcess, &code);
+    // Wine can neither wait for a Linux program nor pass its exit code
+    // back: the caller looks for what it did.
     CloseHandle(created.hThread);
     CloseHandle(created.hProcess);
-    const DWORD attributes = GetFileAttributesA(link.c_str());
-    return code == 0 && attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    return true;
+}
+
+bool MakeFolderLink(const std::string& link, const std::string& target)
+{
+    return RunLinuxTool("ln", {"-sfn", target, link}) &&
+           AwaitAttributes(link, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string ShortPath(const std::string& path)
