@@ -166,6 +166,21 @@ std::string JvmNotFoundText(const std::string& detected, const std::string& requ
            ".\nFor proper setup execution, version " + required + " " + suffix + "is required";
 }
 
+bool MediumLooksIncomplete(const MediumParts& parts)
+{
+    return !parts.iniFileRead && !parts.installerFound && !parts.mainClassGiven &&
+           !parts.deliveredHomeFound && !parts.selfExtractorFound;
+}
+
+std::string IncompleteMediumText(const std::string& exeName, const std::string& folder)
+{
+    return "The setup's files are not all there: " + exeName + ".exe found neither " + exeName +
+           ".ini, nor the installer, nor a Java(TM) runtime in\n" + folder +
+           "\n\nIf you opened " + exeName +
+           ".exe from a compressed (ZIP) folder, extract all files first, then start " +
+           exeName + ".exe from the extracted folder.";
+}
+
 std::string QuotedPropertyValue(const std::string& value, unsigned codePage)
 {
     return QuoteAlways(value, codePage);
