@@ -172,13 +172,14 @@ bool MediumLooksIncomplete(const MediumParts& parts)
            !parts.deliveredHomeFound && !parts.selfExtractorFound;
 }
 
-std::string IncompleteMediumText(const std::string& exeName, const std::string& folder)
+std::string IncompleteMediumText(const std::string& programName, const std::string& iniName,
+                                 const std::string& folder)
 {
-    return "The setup's files are not all there: " + exeName + ".exe found neither " + exeName +
-           ".ini, nor the installer, nor a Java(TM) runtime in\n" + folder +
-           "\n\nIf you opened " + exeName +
-           ".exe from a compressed (ZIP) folder, extract all files first, then start " +
-           exeName + ".exe from the extracted folder.";
+    return "The setup's files are not all there: " + programName + " found neither " + iniName +
+           ", nor the installer, nor a Java(TM) runtime in\n" + folder +
+           "\n\nIf you opened " + programName +
+           " from a compressed (ZIP) folder, extract all files first, then start " + programName +
+           " from the extracted folder.";
 }
 
 std::string QuotedPropertyValue(const std::string& value, unsigned codePage)

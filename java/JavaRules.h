@@ -80,9 +80,10 @@ struct MediumParts {
 // itself into a temporary folder. Any part found keeps today's message.
 bool MediumLooksIncomplete(const MediumParts& parts);
 
-// The message for that case; exeName is the program's name without ".exe"
-// (its INI file is named after it), folder the folder it ran in.
-std::string IncompleteMediumText(const std::string& exeName, const std::string& folder);
+// The message for that case: the program's and the INI file's names, and the
+// folder it ran in.
+std::string IncompleteMediumText(const std::string& programName, const std::string& iniName,
+                                 const std::string& folder);
 inline constexpr char kIncompleteMediumCaption[] = "Setup Files Incomplete";
 
 // --- System properties ---------------------------------------------------------

@@ -82,8 +82,10 @@ void CSetupApp::ShowJvmNotFound()
     parts.selfExtractorFound = FileExists(m_strCurrentDir + kSelfExtractingRuntime);
     if (MediumLooksIncomplete(parts)) {
         Effects().Note({"no INI file, installer or Java runtime: the medium is incomplete"});
-        Effects().Box(IncompleteMediumText(m_strExeName, m_strCurrentDir), kIncompleteMediumCaption,
-                      MB_OK | MB_ICONERROR);
+        Effects().Box(IncompleteMediumText(LastPathComponent(GetModulePath(nullptr), GetACP()),
+                                           LastPathComponent(m_strIniFile, GetACP()),
+                                           m_strCurrentDir),
+                      kIncompleteMediumCaption, MB_OK | MB_ICONERROR);
         return;
     }
 

@@ -8,7 +8,9 @@ files beside this script:
   linkhand.cur  cursor 133, a pointing hand (black and white, hot spot at
                 the fingertip, 12,1 of 32)
 
-Icons carry 16, 24, 32, 48 and 64 pixel images in 256 colours: the system
+Icons carry 16, 24, 32, 48 and 64 pixel images in 16 colours (a picture
+needs no more, and the five sizes in 256 colours would cost setup.exe some
+18 KB): the system
 metrics ask for 16 and 32 at 96 DPI, 24 and 48 at 144 DPI, 32 and 64 at
 192 DPI, and an icon stretched from another size is blurred. The cursor
 carries 32, 48 and 64 pixel images for the same reason.
@@ -157,28 +159,31 @@ def hand_cursor(size=32):
 
 # ---------------------------------------------------------------- files
 
-def dib_8bit(img):
+def dib_4bit(img):
+    """A 16-colour DIB: two pixels a byte, rows padded to four bytes."""
     size = len(img)
     palette = []
     for row in img:
         for c in row:
             if c is not None and c not in palette:
                 palette.append(c)
-    if not palette:
-        palette.append((0, 0, 0))
-    assert len(palette) <= 256, "too many colours"
-    palette += [(0, 0, 0)] * (256 - len(palette))
-    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 8, 0, 0, 0, 0, 0, 0)
+    assert len(palette) <= 16, "too many colours for 16"
+    palette += [(0, 0, 0)] * (16 - len(palette))
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 4, 0, 0, 0, 0, 0, 0)
     pal = b''.join(struct.pack('<BBBB', b, g, r_, 0) for r_, g, b in palette)
+    stride = ((size * 4 + 31) // 32) * 4
+    stride_and = ((size + 31) // 32) * 4
     xor = b''
     andmask = b''
-    stride_and = ((size + 31) // 32) * 4
     for row in reversed(img):  # bottom-up
-        xor += bytes(palette.index(c) if c is not None else 0 for c in row)
+        line = bytearray(stride)
         bits = bytearray(stride_and)
         for x, c in enumerate(row):
             if c is None:
                 bits[x // 8] |= 0x80 >> (x % 8)
+            else:
+                line[x // 2] |= palette.index(c) << (4 if x % 2 == 0 else 0)
+        xor += bytes(line)
         andmask += bytes(bits)
     return header + pal + xor + andmask
 
@@ -236,9 +241,9 @@ def main():
     warn = {n: winsock_icon(n) for n in ICON_SIZES}
     hand = {n: hand_cursor(n) for n in CURSOR_SIZES}
     write_group(os.path.join(HERE, 'setup.ico'), 1,
-                [(n, dib_8bit(img), 1, 8, 0) for n, img in setup.items()])
+                [(n, dib_4bit(img), 1, 4, 16) for n, img in setup.items()])
     write_group(os.path.join(HERE, 'winsock.ico'), 1,
-                [(n, dib_8bit(img), 1, 8, 0) for n, img in warn.items()])
+                [(n, dib_4bit(img), 1, 4, 16) for n, img in warn.items()])
     write_group(os.path.join(HERE, 'linkhand.cur'), 2,
                 [(n, dib_1bit(img)) + hand_hot_spot(n) + (2,) for n, img in hand.items()])
     if len(sys.argv) == 3 and sys.argv[1] == '--png':

@@ -412,12 +412,13 @@ TEST(JavaRun, SetupAloneSaysTheMediumIsIncompleteAndAnyPartKeepsTodaysBox)
         if (c.caption != kIncomplete)
             continue;
         EXPECT_EQ(1u, r.dialogs.size()) << r.Report();
-        const std::string name = std::string(c.exeName).substr(0, std::string(c.exeName).size() - 4);
-        EXPECT_EQ("The setup's files are not all there: " + name + ".exe found neither " + name +
-                      ".ini, nor the installer, nor a Java(TM) runtime in\n" + medium.Dir() +
-                      "\n\nIf you opened " + name +
-                      ".exe from a compressed (ZIP) folder, extract all files first, then start " +
-                      name + ".exe from the extracted folder.",
+        const std::string exe = c.exeName;
+        const std::string ini = exe.substr(0, exe.size() - 4) + ".ini";
+        EXPECT_EQ("The setup's files are not all there: " + exe + " found neither " + ini +
+                      ", nor the installer, nor a Java(TM) runtime in\n" + medium.Dir() +
+                      "\n\nIf you opened " + exe +
+                      " from a compressed (ZIP) folder, extract all files first, then start " +
+                      exe + " from the extracted folder.",
                   box.text);
     }
 

@@ -198,7 +198,7 @@ TEST(JavaCandidates, OnlyAMediumWithNothingFoundIsCalledIncomplete)
               "C:\\Temp\\Temp1_product.zip\\\n\n"
               "If you opened install.exe from a compressed (ZIP) folder, extract all files "
               "first, then start install.exe from the extracted folder.",
-              IncompleteMediumText("install", "C:\\Temp\\Temp1_product.zip\\"));
+              IncompleteMediumText("install.exe", "install.ini", "C:\\Temp\\Temp1_product.zip\\"));
 }
 
 TEST(JavaProperties, ValuesReachTheLauncherExactly)
