@@ -461,7 +461,7 @@ TEST(HelpDialog, ShowsTextTitleIconAndAboutEntryAndIsTheMainWindow)
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDCANCEL)));
         EXPECT_EQ(reinterpret_cast<LRESULT>(dialog.m_hIcon), SendMessageA(d, WM_GETICON, ICON_BIG, 0));
         // The title bar gets an image of its own size, not the big one shrunk.
-        ASSERT_TRUE(dialog.m_smallIcon.IsValid());
+        EXPECT_TRUE(dialog.m_smallIcon.IsValid());
         EXPECT_EQ(reinterpret_cast<LRESULT>(dialog.m_smallIcon.Get()),
                   SendMessageA(d, WM_GETICON, ICON_SMALL, 0));
         EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), IconWidth(dialog.m_smallIcon.Get()));

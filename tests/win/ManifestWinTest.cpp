@@ -126,9 +126,10 @@ TEST(Manifest, EachExecutableDeclaresTheLevelAndScaleThatFitIt)
         // The form Windows 95 to XP accept or ignore.
         EXPECT_EQ("urn:schemas-microsoft-com:asm.v3", Attribute(xml, "trustInfo", "xmlns"));
         EXPECT_EQ(c.dpiAware, Content(xml, "dpiAware"));
-        if (std::string(c.dpiAware) != "(none)")
+        if (std::string(c.dpiAware) != "(none)") {
             EXPECT_EQ("http://schemas.microsoft.com/SMI/2005/WindowsSettings",
                       Attribute(xml, "dpiAware", "xmlns"));
+        }
         // No per-monitor awareness, no OS list (it changes what GetVersionEx
         // reports), no side-by-side dependency (Common Controls 6 would make
         // the loader honour a planted "<exe>.local" folder).
