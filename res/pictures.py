@@ -162,7 +162,10 @@ def hand_cursor(size=32):
 def dib_4bit(img):
     """A 16-colour DIB: two pixels a byte, rows padded to four bytes."""
     size = len(img)
-    palette = []
+    # Entry 0 is black, for the transparent pixels: the system draws an icon
+    # by masking the background (AND) and then combining the colour image
+    # with it (XOR), so anything but black there would tint the background.
+    palette = [(0, 0, 0)]
     for row in img:
         for c in row:
             if c is not None and c not in palette:

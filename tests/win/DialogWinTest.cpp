@@ -389,6 +389,28 @@ TEST(Pictures, CarryAnImageForEachScaleAndLoadAtTheSizeTheSystemAsks)
     }
     EXPECT_EQ(GetSystemMetrics(SM_CXCURSOR),
               IconWidth(LoadCursorA(self, MAKEINTRESOURCEA(IDC_LINKHAND))));
+
+    // Drawn over a colour, the transparent corner keeps it: the colour image
+    // is black there, or the background would be tinted.
+    const COLORREF background = RGB(200, 100, 50);
+    for (int id : {IDI_MAINICON, IDI_WINSOCKWARN}) {
+        for (int n : iconSizes) {
+            CIcon icon(static_cast<HICON>(LoadImageA(self, MAKEINTRESOURCEA(id), IMAGE_ICON, n, n, 0)));
+            HDC screen = GetDC(nullptr);
+            HDC dc = CreateCompatibleDC(screen);
+            CGdiObject bitmap(CreateCompatibleBitmap(screen, n, n));
+            ReleaseDC(nullptr, screen);
+            HGDIOBJ old = SelectObject(dc, bitmap.Get());
+            CGdiObject brush(CreateSolidBrush(background));
+            RECT all = {0, 0, n, n};
+            FillRect(dc, &all, static_cast<HBRUSH>(brush.Get()));
+            EXPECT_TRUE(DrawIconEx(dc, 0, 0, icon.Get(), n, n, 0, nullptr, DI_NORMAL));
+            EXPECT_EQ(background, GetPixel(dc, 0, 0)) << id << " at " << n;
+            EXPECT_NE(background, GetPixel(dc, n / 2, n * 2 / 3)) << id << " at " << n;
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+    }
     EXPECT_EQ(nullptr, LoadSmallIcon(self, 4711));
 }
 
