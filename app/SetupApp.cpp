@@ -123,6 +123,7 @@ bool CSetupApp::RunSetup()
 
     SetDefaults();
     m_bRebootPending = false;
+    m_bIniFileRead = false;
     g_bWinsockSuccessSeen = false;
     g_bWinsockOkSeen = false;
 

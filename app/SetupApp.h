@@ -33,6 +33,8 @@ public:
     std::string m_strOSArchitecture;
     bool m_bDirectXPresent = false;
     bool m_bRebootPending = false;
+    // An INI file was read (its own or one named by -ini).
+    bool m_bIniFileRead = false;
     // Gathered when the application object is built, before the sequence runs.
     CProcessorInfo m_processorInfo;
     // Created at the first step of a run, kept until the program ends.

@@ -72,6 +72,23 @@ void CSetupApp::RunSelfExtractor(const std::string& extractor)
 
 void CSetupApp::ShowJvmNotFound()
 {
+    // setup.exe alone, as Windows runs it from inside a ZIP archive: the
+    // Java runtime is not what is missing, the medium is.
+    MediumParts parts;
+    parts.iniFileRead = m_bIniFileRead;
+    parts.installerFound = !m_strInstallerJar.empty() && FileFound(m_strInstallerJar);
+    parts.mainClassGiven = !m_strMainClass.empty();
+    parts.deliveredHomeFound = !m_strJVMPath.empty() && IsFolder(m_strJVMPath);
+    parts.selfExtractorFound = FileExists(m_strCurrentDir + kSelfExtractingRuntime);
+    if (MediumLooksIncomplete(parts)) {
+        Effects().Note({"no INI file, installer or Java runtime: the medium is incomplete"});
+        Effects().Box(IncompleteMediumText(LastPathComponent(GetModulePath(nullptr), GetACP()),
+                                           LastPathComponent(m_strIniFile, GetACP()),
+                                           m_strCurrentDir),
+                      kIncompleteMediumCaption, MB_OK | MB_ICONERROR);
+        return;
+    }
+
     std::string text;
     if (m_bFindModernRuntimes) {
         text = ModernRuntimeNotFoundText();

@@ -482,7 +482,10 @@ TEST(Unattended, NoWindowAndTheDocumentedCode)
     };
     const Case cases[] = {
         {"no Java, debug mode", 13, "message box \"Java(TM) Virtual Machine not found\" (not shown): ",
-         [](const Medium&, RunOptions& o, RegistryStage&) { o.args = "-unattended -d -log run.log"; }},
+         [](const Medium& m, RunOptions& o, RegistryStage&) {
+             m.WriteFile("setup.jar", "jar");  // a medium, without its Java runtime
+             o.args = "-unattended -d -log run.log";
+         }},
         {"version not allowed", 11, "message box \"Wrong Windows Version\" (not shown): ",
          [](const Medium& m, RunOptions& o, RegistryStage&) {
              m.WriteFile("setup.ini", "[Setup]\r\nAllowedWindowsVersions=WIN98\r\n");
