@@ -15,6 +15,8 @@ enum class RunOutcome : unsigned long {
     // code page and it has no short form).
     FolderUnusable = 15,
     InternetExplorerMissing = 16,
+    // Neither the installer jar nor a main class is there: nothing to start.
+    NoInstaller = 18,
     Cancelled = 1602,
     FatalError = 1603,
 };

@@ -103,7 +103,8 @@ bool CSetupApp::RunSetup()
     g_bWinsockSuccessSeen = false;
     g_bWinsockOkSeen = false;
 
-    ParseIni(m_strIniFile);
+    if (!ParseIni(m_strIniFile))
+        NoteIniBesideProgram();
     const bool usable = ParseCommandLine();
     Effects().Begin(m_strLogFile, m_bDryRun      ? RunMode::DryRun
                                   : m_bUnattended ? RunMode::Unattended
@@ -202,6 +203,8 @@ bool CSetupApp::RunSetup()
         InstallCRuntime())
         return false;
 
+    if (!FindInstaller())
+        return EndRun(RunOutcome::NoInstaller);
     std::string javaExecutable;
     bool installedJvm = false;
     if (!SelectJavaVM(javaExecutable, installedJvm))
