@@ -203,12 +203,12 @@ bool CSetupApp::RunSetup()
         InstallCRuntime())
         return false;
 
-    if (!FindInstaller())
-        return EndRun(RunOutcome::NoInstaller);
     std::string javaExecutable;
     bool installedJvm = false;
     if (!SelectJavaVM(javaExecutable, installedJvm))
         return EndRun(RunOutcome::NoJava);
+    if (!FindInstaller())
+        return EndRun(RunOutcome::NoInstaller);
     StartJavaInstaller(javaExecutable, installedJvm, screenWidth, screenHeight, colorDepth);
 
     StopWatcherThread();

@@ -95,10 +95,11 @@ public:
     // Asks Windows to end the session with these ExitWindowsEx flags; the
     // system's error text is shown when it refuses.
     void RestartWindows(UINT flags, bool registerRestart);
-    // Resolves InstallerJar and chooses how the installer is started; false
-    // after telling the user that there is nothing to start.
+    // How the installer is started (InstallerJar as SelectJavaVM resolved
+    // it); false after telling the user that there is nothing to start.
     bool FindInstaller();
     InstallerForm m_installerForm = InstallerForm::None;
+    std::string m_strInstallerJarSought;  // absolute, wildcard and all
     // The Java launcher (short form) and whether it belongs to an installed
     // virtual machine; false after telling the user that none is usable.
     bool SelectJavaVM(std::string& javaExecutable, bool& installedJvm);

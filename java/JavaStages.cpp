@@ -88,8 +88,20 @@ void CSetupApp::ShowJvmNotFound()
 
 bool CSetupApp::FindInstaller()
 {
+    m_installerForm = ChooseInstallerForm(FileFound(m_strInstallerJar), m_strMainClass);
+    if (m_installerForm != InstallerForm::None)
+        return true;
+    // A launcher started without a jar or a class fails, and a run that does
+    // not await it would report success.
+    Effects().Box(NoInstallerMessage(m_strInstallerJarSought, GetACP()), "No Installer Found",
+                  MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
+{
     // The setup jar: a wildcard takes the first file the search returns.
-    const std::string sought =
+    m_strInstallerJarSought =
         m_strInstallerJar.empty() ? std::string()
                                   : ResolvePath(m_strCurrentDir, m_strInstallerJar, GetACP());
     m_strInstallerJar = ResolvePath(m_strCurrentDir, m_strInstallerJar, GetACP());
@@ -100,18 +112,6 @@ bool CSetupApp::FindInstaller()
     }
     m_strInstallerJar = GetShortPath(m_strInstallerJar);
     DebugBox("Setup Jar File", m_strInstallerJar);
-
-    m_installerForm = ChooseInstallerForm(FileFound(m_strInstallerJar), m_strMainClass);
-    if (m_installerForm != InstallerForm::None)
-        return true;
-    // A launcher started without a jar or a class fails, and a run that does
-    // not await it would report success.
-    Effects().Box(NoInstallerMessage(sought, GetACP()), "No Installer Found", MB_OK | MB_ICONERROR);
-    return false;
-}
-
-bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
-{
     // The delivered home; a missing one may be unpacked by the medium's
     // self-extracting runtime.
     m_strJVMPath = ResolvePath(m_strCurrentDir, m_strJVMPath, GetACP());
