@@ -57,11 +57,28 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// The events of a log: each line's text after its time stamp.
+// UTF-8 text in the ANSI code page, as the setup's own texts are.
+std::string FromUtf8(const std::string& utf8)
+{
+    if (utf8.empty())
+        return utf8;
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                      nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+    const int m = WideCharToMultiByte(CP_ACP, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<size_t>(m), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), n, &ansi[0], m, nullptr, nullptr);
+    return ansi;
+}
+
+// The events of a log (UTF-8): each line's text after its time stamp, in
+// the ANSI code page.
 std::vector<std::string> LogEvents(const std::string& text)
 {
     std::vector<std::string> events;
-    for (const std::string& line : Lines(text)) {
+    const bool marked = text.compare(0, 3, kByteOrderMark) == 0;
+    for (const std::string& line : Lines(FromUtf8(marked ? text.substr(3) : text))) {
         // "2026-12-15 20:11:23.123  event"
         const bool stamped = line.size() > 25 && line[4] == '-' && line[7] == '-' &&
                              line[10] == ' ' && line[13] == ':' && line[19] == '.' &&
@@ -642,9 +659,11 @@ TEST(Log, Utf8WithByteOrderMark)
     for (int run = 0; run < 2; ++run) {
         RunResult r = RunMedium(medium, options);
         ASSERT_FALSE(r.timedOut) << r.Report();
-        ASSERT_EQ(1u, r.fakes.size()) << r.Report();
+        // The fake log holds the starts of both runs.
+        ASSERT_EQ(run + 1u, r.fakes.size()) << r.Report();
         // The installer still gets the name in the ANSI code page.
-        EXPECT_EQ("Caf\xE9 \xAE", PropertySent(r.fakes[0].argv, "com.orbelta.application.name"));
+        EXPECT_EQ("Caf\xE9 \xAE",
+                  PropertySent(r.fakes.back().argv, "com.orbelta.application.name"));
     }
     const std::string text = medium.ReadFile("run.log");
     EXPECT_EQ(0u, text.find(kByteOrderMark));
