@@ -169,6 +169,8 @@ private:
         std::string message;
     };
     void MissingKeyRules(bool classForm);
+    // A file of the medium's folder matches the jar pattern.
+    bool DefaultMatchesAFile(const std::string& pattern);
     std::vector<MissingKey> m_missing;
 
     IMediumFiles& m_files;

@@ -296,33 +296,6 @@ int CChecker::FileIndex(const std::string& actual) const
 }
 
 
-void CChecker::MissingKeyRules(bool classForm)
-{
-    const CSetupSettings& s = m_settings;
-    const bool installed = s.m_bUseInstalledJVM, modern = s.m_bFindModernRuntimes;
-    for (const MissingKey& m : m_missing) {
-        const std::string key = m.key->key;
-        const bool version = key == "RequiredMajorVersion" || key == "RequiredMinorVersion" ||
-                             key == "RequiredBuildVersion";
-        // Why the reading changes nothing here; null where it does.
-        const char* reason = nullptr;
-        if (key == "CheckWinsockVersion")
-            reason = "that matters only on Windows 95";
-        else if (key == "ClassPath" && !classForm)
-            reason = "that matters only when the installer is started by its MainClass";
-        else if (!installed && (version || key == "RequiredVendor" || key == "RequiredType"))
-            reason = "that matters only with UseInstalledJVM=1";
-        else if (modern && version && key != "RequiredMajorVersion")
-            reason = "with FindModernRuntimes=1 a version part left out counts as 0";
-        else if (modern && key == "RequiredType")
-            reason = "with FindModernRuntimes=1 only JDK asks for more than any runtime";
-        if (reason)
-            Add(m.where, Severity::Note, "missing-key", m.message + "; " + reason);
-        else
-            Add(m.where, Severity::Warning, "missing-key", m.message);
-    }
-}
-
 CheckResult CChecker::Run()
 {
     CheckResult result;

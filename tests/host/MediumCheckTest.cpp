@@ -328,6 +328,17 @@ TEST(MediumCheck, KeysLeftOut)
           "its default 2; a file that is read replaces every default",
           "setup.ini:7: warning: [JVM] has no \"RequiredBuildVersion\": it reads as -1, not as "
           "its default 0; a file that is read replaces every default"}},
+        {"the jar left out where the default matches a jar", Replace(kIni, "InstallerJar=setup*.jar\n", ""),
+         {"setup.ini:4: error: InstallerJar is empty and MainClass is empty: setup.exe starts no "
+          "installer, says \"No installer found\" and ends with exit code 18",
+          "setup.ini:4: warning: [Java] has no \"InstallerJar\": it reads as \"\", not as its "
+          "default \"setup*.jar\"; a file that is read replaces every default"}},
+        {"the class form where the default matches nothing",
+         Replace(kIni, "InstallerJar=setup*.jar\n", "MainClass=com.example.Main\n"),
+         {"setup.ini:4: note: [Java] has no \"InstallerJar\": it reads as \"\", not as its "
+          "default \"setup*.jar\"; a file that is read replaces every default; no file of the "
+          "medium's folder matches the default either"},
+         {}, {"setup.jar"}},
         {"Winsock only on Windows 95", Replace(kIni, "CheckWinsockVersion=0\n", ""),
          {"setup.ini:1: note: [Setup] has no \"CheckWinsockVersion\": it reads as off, not as its "
           "default on" + note + "on Windows 95"}},
