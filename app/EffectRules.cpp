@@ -152,6 +152,29 @@ std::string LogLineText(const std::string& event)
     return out;
 }
 
+std::string SummaryText(const RunSummary& summary, unsigned long exitCode)
+{
+    std::string text = "summary: ";
+    if (summary.start == InstallerStart::NotReached) {
+        text += "no Java installer started";
+    } else {
+        text += "launcher " + summary.launcher + (summary.jarForm ? ", jar " : ", class ") +
+                summary.target;
+        switch (summary.start) {
+        case InstallerStart::Announced:
+            text += ", not started (dry run)";
+            break;
+        case InstallerStart::Failed:
+            text += ", not started";
+            break;
+        default:
+            text += summary.awaited ? ", awaited" : ", not awaited";
+            break;
+        }
+    }
+    return text + ", exit code " + NumberText(static_cast<long long>(exitCode));
+}
+
 std::string NumberText(long long value)
 {
     std::string out;

@@ -52,6 +52,26 @@ std::string StartDescription(bool shell, bool wait, bool hidden, const std::stri
 // One event as a line of the log: secrets masked, line breaks written as \n.
 std::string LogLineText(const std::string& event);
 
+// What became of the Java installer, for the last line of the log.
+enum class InstallerStart {
+    NotReached,  // the run ended before the installer was to be started
+    Announced,   // about to be started; a dry run ends here
+    Started,
+    Failed,      // the launcher could not be started
+};
+
+struct RunSummary {
+    InstallerStart start = InstallerStart::NotReached;
+    std::string launcher;
+    bool jarForm = false;
+    std::string target;  // the jar, or the main class
+    bool awaited = false;
+};
+
+// "summary: launcher X, jar Y, not awaited, exit code 0"; a run that did
+// not get to the installer says so instead of the first three.
+std::string SummaryText(const RunSummary& summary, unsigned long exitCode);
+
 // A number as decimal text.
 std::string NumberText(long long value);
 

@@ -34,6 +34,26 @@ void WriteAll(HANDLE file, const std::string& bytes)
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
+// Text of the ANSI code page in UTF-8, so that a log reads the same in any
+// viewer; false where the system cannot convert (Windows 95 knows no UTF-8).
+bool ToUtf8(const std::string& ansi, std::string& utf8)
+{
+    const int length = static_cast<int>(ansi.size());
+    const int wideLength = MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
+    if (wideLength <= 0)
+        return false;
+    std::vector<wchar_t> wide(static_cast<size_t>(wideLength));
+    if (MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, wide.data(), wideLength) != wideLength)
+        return false;
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr,
+                                      nullptr);
+    if (n <= 0)
+        return false;
+    utf8.assign(static_cast<size_t>(n), '\0');
+    return WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, &utf8[0], n, nullptr,
+                               nullptr) == n;
+}
+
 // Where a dry run's report goes: the standard output the setup was given
 // (a file or a pipe), else the console of the command prompt that started
 // it. AttachConsole is missing before Windows XP.
@@ -77,6 +97,11 @@ void CEffects::Begin(const std::string& logPath, RunMode mode)
         HANDLE log = CreateFileA(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (log != INVALID_HANDLE_VALUE) {
+            // The byte-order mark tells viewers the encoding; a file that
+            // has lines already keeps the form it has.
+            std::string probe;
+            if (GetFileSize(log, nullptr) == 0 && ToUtf8("a", probe))
+                WriteAll(log, "\xEF\xBB\xBF");
             SetFilePointer(log, 0, nullptr, FILE_END);
             m_hLog = log;
         }
@@ -122,8 +147,12 @@ void CEffects::Emit(const std::string& event)
 
 void CEffects::Output(const std::string& line)
 {
-    if (m_hLog)
-        WriteAll(m_hLog, line + "\r\n");
+    if (m_hLog) {
+        std::string bytes;
+        if (!ToUtf8(line, bytes))
+            bytes = line;
+        WriteAll(m_hLog, bytes + "\r\n");
+    }
     if (m_hConsole) {
         // The report leaves the time stamp (and the two blanks after it) out.
         std::string text = line.substr(25) + "\r\n";
@@ -134,7 +163,7 @@ void CEffects::Output(const std::string& line)
 }
 
 int CEffects::ShowBox(bool show, const std::string& text, const std::string& caption, UINT type,
-                      const char* kind)
+                      const char* kind, const char* logText)
 {
     // Until the mode is known, boxes without a choice wait: their answer is
     // known already.
@@ -146,7 +175,8 @@ int CEffects::ShowBox(bool show, const std::string& text, const std::string& cap
     const int answer = shown ? MessageBoxA(nullptr, text.c_str(), caption.c_str(), type) : IDOK;
     // A box holds entries, one to a line: a secret value runs to its line end.
     Note({kind, " \"", MaskSecrets(caption, SecretEnd::Line).c_str(),
-          shown || !show ? "\": " : "\" (not shown): ", MaskSecrets(text, SecretEnd::Line).c_str(),
+          shown || !show ? "\": " : "\" (not shown): ",
+          MaskSecrets(logText ? logText : text, SecretEnd::Line).c_str(),
           show ? " -> " : "", show ? AnswerName(answer) : ""});
     return answer;
 }
@@ -156,9 +186,10 @@ int CEffects::Box(const std::string& text, const char* caption, UINT type)
     return ShowBox(true, text, caption, type, "message box");
 }
 
-void CEffects::DebugBox(bool debug, const std::string& caption, const std::string& text, UINT type)
+void CEffects::DebugBox(bool debug, const std::string& caption, const std::string& text, UINT type,
+                        const char* logText)
 {
-    ShowBox(debug, text, caption, type, "debug box");
+    ShowBox(debug, text, caption, type, "debug box", logText);
 }
 
 INT_PTR CEffects::Modal(CDialog& dialog, const char* caption, INT_PTR answer)
@@ -244,6 +275,7 @@ unsigned long CEffects::Finish()
     if (m_bHolding)
         Begin(std::string(), m_mode);
     Note({"exit code ", NumberText(static_cast<long long>(code)).c_str()});
+    Note({SummaryText(m_summary, code).c_str()});
     if (m_hLog)
         CloseHandle(m_hLog);
     m_hLog = nullptr;

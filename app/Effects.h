@@ -44,9 +44,10 @@ public:
     // A message box without owner, as MessageBoxA; when it is not shown the
     // answer is OK. The box and its answer are logged.
     int Box(const std::string& text, const char* caption, UINT type);
-    // A debug box: always logged, shown only when debug is set.
+    // A debug box: always logged, shown only when debug is set. logText,
+    // when given, stands in the log for a text that another line holds.
     void DebugBox(bool debug, const std::string& caption, const std::string& text,
-                  UINT type = MB_OK);
+                  UINT type = MB_OK, const char* logText = nullptr);
     // A modal dialog; when it is not shown the answer is the one given.
     INT_PTR Modal(CDialog& dialog, const char* caption, INT_PTR answer);
     // Shows a window of the setup's own (a progress dialog), when windows
@@ -69,7 +70,10 @@ public:
     // The exit code of the program awaited last becomes the run's.
     void UseProgramExitCode();
     void SetRestart(RestartState state);
-    // Logs the exit code and closes the log; returns the exit code.
+    // What became of the Java installer, for the log's last line.
+    RunSummary& Summary() { return m_summary; }
+    // Logs the exit code and the summary and closes the log; returns the
+    // exit code.
     unsigned long Finish();
     // Ends the process at once, with the fatal-error code and a last log line
     // saying why: for failures nothing can handle (memory exhausted, a range
@@ -88,7 +92,7 @@ private:
     void Emit(const std::string& event);
     void Output(const std::string& line);
     int ShowBox(bool show, const std::string& text, const std::string& caption, UINT type,
-                const char* kind);
+                const char* kind, const char* logText = nullptr);
 
     RunMode m_mode = RunMode::Normal;
     bool m_bHolding = false;
@@ -97,6 +101,7 @@ private:
     HANDLE m_hConsole = nullptr;
     bool m_bConsoleIsTerminal = false;
     RunEnd m_end;
+    RunSummary m_summary;
     DWORD m_dwLastExitCode = 0;
 };
 

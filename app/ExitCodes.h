@@ -18,6 +18,8 @@ enum class RunOutcome : unsigned long {
     // -jrejws: the Web Start configuration, or its log-on batch, was refused
     // (a folder that cannot be named, protected, or that is a link).
     WebStartNotConfigured = 17,
+    // Neither the installer jar nor a main class is there: nothing to start.
+    NoInstaller = 18,
     Cancelled = 1602,
     FatalError = 1603,
 };

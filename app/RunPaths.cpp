@@ -1,6 +1,7 @@
 #include "app/RunPaths.h"
 
 #include "config/AnsiText.h"
+#include "java/JavaRules.h"
 #include "process/CommandQuote.h"
 
 std::string WithTrailingBackslash(const std::string& dir, unsigned codePage)
@@ -20,6 +21,15 @@ std::string ExeBaseName(const std::string& modulePath, unsigned codePage)
     return name;
 }
 
+std::string IniBesideProgram(const std::string& modulePath, const std::string& exeName,
+                             unsigned codePage)
+{
+    const std::string::size_type slash = FindLastCharacterOf(modulePath, "\\", codePage);
+    if (slash == std::string::npos || exeName.empty())
+        return std::string();
+    return modulePath.substr(0, slash + 1) + exeName + ".ini";
+}
+
 std::string WrongWindowsVersionMessage(const std::string& name, const std::string& osName)
 {
     return name + " will not run on " + osName +
@@ -30,6 +40,30 @@ std::string WrongWindowsVersionMessage(const std::string& name, const std::strin
 std::string UnsupportedSystemMessage(const std::string& osName)
 {
     return osName + " is not supported. Setup will exit.";
+}
+
+InstallerForm ChooseInstallerForm(bool jarFound, const std::string& mainClass)
+{
+    if (jarFound)
+        return InstallerForm::Jar;
+    // A class name of blanks names no class either.
+    return mainClass.find_first_not_of(" \t") == std::string::npos ? InstallerForm::None
+                                                                   : InstallerForm::Class;
+}
+
+std::string NoInstallerMessage(const std::string& jarSought, unsigned codePage)
+{
+    std::string what;
+    if (jarSought.empty()) {
+        what = "no InstallerJar";
+    } else if (jarSought.find('*') != std::string::npos) {
+        std::string directory, pattern;
+        SplitWildcardPath(jarSought, directory, pattern, codePage);
+        what = "no file matches " + pattern + " in " + WithTrailingBackslash(directory, codePage);
+    } else {
+        what = "there is no file " + jarSought;
+    }
+    return "No installer found: " + what + " and no MainClass is set.";
 }
 
 std::string MsiPackageParameters(const std::string& package, unsigned codePage)

@@ -12,8 +12,23 @@ std::string WithTrailingBackslash(const std::string& dir, unsigned codePage);
 // "C:\medium\setup.exe" gives "setup", "D:\x\install" gives "install".
 std::string ExeBaseName(const std::string& modulePath, unsigned codePage);
 
+// The INI file beside the program (its folder, its base name, ".ini");
+// empty when the module path names no folder.
+std::string IniBesideProgram(const std::string& modulePath, const std::string& exeName,
+                             unsigned codePage);
+
 std::string WrongWindowsVersionMessage(const std::string& name, const std::string& osName);
 std::string UnsupportedSystemMessage(const std::string& osName);
+
+// How the Java installer is started: with -jar when the jar is there, else
+// by its class, else not at all (a launcher without a jar or a class only
+// prints its usage and fails).
+enum class InstallerForm { Jar, Class, None };
+InstallerForm ChooseInstallerForm(bool jarFound, const std::string& mainClass);
+
+// The message when there is nothing to start. jarSought is InstallerJar
+// made absolute (wildcard and all); empty when none is set.
+std::string NoInstallerMessage(const std::string& jarSought, unsigned codePage);
 
 // Parameters for the Windows Installer in the -msi mode (a package path in
 // the ANSI code page given).

@@ -127,7 +127,8 @@ bool CSetupApp::RunSetup()
     g_bWinsockSuccessSeen = false;
     g_bWinsockOkSeen = false;
 
-    ParseIni(m_strIniFile);
+    if (!ParseIni(m_strIniFile))
+        NoteIniBesideProgram();
     const bool usable = ParseCommandLine();
     Effects().Begin(m_strLogFile, m_bDryRun      ? RunMode::DryRun
                                   : m_bUnattended ? RunMode::Unattended
@@ -230,6 +231,8 @@ bool CSetupApp::RunSetup()
     bool installedJvm = false;
     if (!SelectJavaVM(javaExecutable, installedJvm))
         return EndRun(RunOutcome::NoJava);
+    if (!FindInstaller())
+        return EndRun(RunOutcome::NoInstaller);
     StartJavaInstaller(javaExecutable, installedJvm, screenWidth, screenHeight, colorDepth);
 
     StopWatcherThread();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/ExitCodes.h"
+#include "app/RunPaths.h"
 #include "config/Settings.h"
 #include "framework/WinApp.h"
 #include "probe/ProcessorInfo.h"
@@ -63,6 +64,9 @@ public:
     // Stages of other parts of the program, in the order the sequence calls them.
     bool ParseIni(const std::string& iniFile);
     void BeginBeforeSettings();
+    // When the INI file is missing from the current folder: logs one beside
+    // the program, which a start from another folder passes over.
+    void NoteIniBesideProgram();
     bool ParseCommandLine();
     // The same for a given command line (program path first).
     bool ParseCommandLine(const std::string& commandLine);
@@ -96,6 +100,11 @@ public:
     // Asks Windows to end the session with these ExitWindowsEx flags; the
     // system's error text is shown when it refuses.
     void RestartWindows(UINT flags, bool registerRestart);
+    // How the installer is started (InstallerJar as SelectJavaVM resolved
+    // it); false after telling the user that there is nothing to start.
+    bool FindInstaller();
+    InstallerForm m_installerForm = InstallerForm::None;
+    std::string m_strInstallerJarSought;  // absolute, wildcard and all
     // The Java launcher (short form) and whether it belongs to an installed
     // virtual machine; false after telling the user that none is usable.
     bool SelectJavaVM(std::string& javaExecutable, bool& installedJvm);

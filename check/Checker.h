@@ -161,6 +161,18 @@ private:
     void QuoteRules();
     std::string BuildCommand(bool jarForm, const std::string& jarPath);
 
+    // Keys left out of a file that is read, told once the run is known:
+    // a warning where the reading changes what this medium does.
+    struct MissingKey {
+        Where where;
+        const IniKey* key;
+        std::string message;
+    };
+    void MissingKeyRules(bool classForm);
+    // A file of the medium's folder matches the jar pattern.
+    bool DefaultMatchesAFile(const std::string& pattern);
+    std::vector<MissingKey> m_missing;
+
     IMediumFiles& m_files;
     const CheckRequest& m_request;
     CTargetHost m_host;

@@ -1,6 +1,8 @@
 // The rules of reading an INI file: its lines, sections, keys and values.
 #include "check/Checker.h"
 
+#include "config/IniAdvice.h"
+
 #include "java/JavaRules.h"
 #include "java/JreJwsRules.h"
 
@@ -44,37 +46,6 @@ bool IsWordForOff(const std::string& v)
         if (EqualNoCase(v, w))
             return true;
     return false;
-}
-
-// One edit apart without regard to case: a letter missing, added, changed,
-// or two neighbours swapped.
-bool NearMiss(const std::string& a, const std::string& b)
-{
-    const std::string x = LowerText(a), y = LowerText(b);
-    if (x == y)
-        return true;
-    const size_t n = x.size(), m = y.size();
-    if (n + 1 < m || m + 1 < n)
-        return false;
-    size_t i = 0;
-    while (i < n && i < m && x[i] == y[i])
-        ++i;
-    if (n == m) {
-        if (x.compare(i + 1, std::string::npos, y, i + 1, std::string::npos) == 0)
-            return true;
-        return i + 1 < n && x[i] == y[i + 1] && x[i + 1] == y[i] &&
-               x.compare(i + 2, std::string::npos, y, i + 2, std::string::npos) == 0;
-    }
-    return n < m ? x.compare(i, std::string::npos, y, i + 1, std::string::npos) == 0
-                 : x.compare(i + 1, std::string::npos, y, i, std::string::npos) == 0;
-}
-
-// Without the blanks and tabs at either end.
-std::string TrimBlanks(const std::string& s)
-{
-    const size_t first = s.find_first_not_of(" \t");
-    return first == std::string::npos ? std::string()
-                                      : s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 // vendor + "_" + type + "_" + a number, as the setup forms identifiers.
@@ -184,32 +155,7 @@ void CChecker::HeaderRules(int index, int line, const std::string& name)
     if (seen != f.sections.end())
         return;
 
-    std::vector<std::string> known;
-    for (const IniKey& k : IniKeys())
-        if (std::find(known.begin(), known.end(), k.section) == known.end())
-            known.push_back(k.section);
-    for (const IniList& l : IniLists())
-        known.push_back(l.section);
-
-    std::string message = "section " + Quote(name) + " is not recognised";
-    std::string hint;
-    for (const std::string& k : known) {
-        if (EqualNoCase(k, name)) {
-            hint = "; section names are case-sensitive: did you mean " + Quote(k) + "?";
-            break;
-        }
-        if (hint.empty() && TrimBlanks(name) == k)
-            hint = "; blanks inside the brackets are part of the name: did you mean " + Quote(k) +
-                   "?";
-    }
-    for (size_t i = 0; hint.empty() && i < known.size(); ++i)
-        if (NearMiss(known[i], TrimBlanks(name)))
-            hint = ": did you mean " + Quote(known[i]) + "?";
-    if (hint.empty())
-        message += ": setup.exe reads nothing from it";
-    else
-        message += hint + " setup.exe reads none of the keys under it";
-    Add(At(index, line), Severity::Warning, "unknown-section", message);
+    Add(At(index, line), Severity::Warning, "unknown-section", UnknownSectionText(name));
 }
 
 void CChecker::EntryRules(int index, int line, const std::string& text,
@@ -246,9 +192,7 @@ void CChecker::EntryRules(int index, int line, const std::string& text,
     }
     if (!sawHeader) {
         if (!reportedBeforeHeader)
-            Add(here, Severity::Warning, "before-header",
-                "the entries before the first section header belong to no section: setup.exe "
-                "reads no setting from them");
+            Add(here, Severity::Warning, "before-header", kEntriesBeforeHeaderText);
         reportedBeforeHeader = true;
         return;
     }
@@ -275,48 +219,9 @@ void CChecker::EntryRules(int index, int line, const std::string& text,
                 "the line has no \"=\": it is read as a value with the empty key");
             return;
         }
-        if (!FindIniKey(section, l.key)) {
-            std::string hint;
-            const IniKey* other = nullptr;
-            for (const IniKey& k : IniKeys())
-                if (l.key == k.key)
-                    other = &k;
-            if (other) {
-                Add(here, Severity::Warning, "unknown-key",
-                    "key " + Quote(l.key) + " is not recognised in " + SectionName(section) +
-                        "; it belongs to " + SectionName(other->section));
-                return;
-            }
-            auto name = [&section](const IniKey& k) {
-                return Quote(k.key) +
-                       (section == k.section ? std::string() : " of " + SectionName(k.section));
-            };
-            // Near misses: the same key in another case, with blanks or tabs
-            // around it, or one edit apart; this section's keys first.
-            for (int pass = 0; pass < 2 && hint.empty(); ++pass) {
-                for (const IniKey& k : IniKeys()) {
-                    if ((pass == 0) != (section == k.section))
-                        continue;
-                    if (EqualNoCase(l.key, k.key)) {
-                        hint = "; keys are case-sensitive: did you mean " + name(k) + "?";
-                        break;
-                    }
-                    if (TrimBlanks(l.key) == k.key) {
-                        hint = "; a tab is part of the key: did you mean " + name(k) + "?";
-                        break;
-                    }
-                }
-                for (const IniKey& k : IniKeys()) {
-                    if (!hint.empty())
-                        break;
-                    if ((pass == 0) == (section == k.section) && NearMiss(l.key, k.key))
-                        hint = ": did you mean " + name(k) + "?";
-                }
-            }
-            Add(here, Severity::Warning, "unknown-key",
-                "key " + Quote(l.key) + " is not recognised" +
-                    (hint.empty() ? " in " + SectionName(section) + ": setup.exe ignores it"
-                                  : hint));
+        const std::string unknown = UnknownKeyText(section, l.key);
+        if (!unknown.empty()) {
+            Add(here, Severity::Warning, "unknown-key", unknown);
             return;
         }
     } else {
@@ -360,13 +265,18 @@ void CChecker::ValueRules(const IniFacts& f, int index)
             ApplyIniValue(key, "", missing);
             ApplyIniValue(key, key.defaultText, byDefault);
             const std::string now = SettingText(key, missing), def = SettingText(key, byDefault);
-            if (now != def)
-                Add(where, Severity::Warning, "missing-key",
-                    (value ? Quote(written) + " reads as "
-                           : SectionName(key.section) + " has no " + Quote(key.key) +
-                                 ": it reads as ") +
-                        now + ", not as its default " + def +
-                        (value ? "" : "; a file that is read replaces every default"));
+            const std::string message =
+                (value ? Quote(written) + " reads as "
+                       : SectionName(key.section) + " has no " + Quote(key.key) +
+                             ": it reads as ") +
+                now + ", not as its default " + def +
+                (value ? "" : "; a file that is read replaces every default");
+            // Whether a key left out changes this medium's run is known once
+            // every file and option is read.
+            if (now != def && value)
+                Add(where, Severity::Warning, "missing-key", message);
+            else if (now != def)
+                m_missing.push_back(MissingKey{where, &key, message});
             continue;
         }
         if (key.type == IniType::String || value->empty() || value->find('%') != std::string::npos)

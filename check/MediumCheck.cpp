@@ -370,6 +370,7 @@ CheckResult CChecker::Run()
                 CaseRule(commandLine, found);
         }
     }
+    bool classForm = false;
     if (normalRun) {
         JavaVersionRules();
         JvmRules();
@@ -377,7 +378,11 @@ CheckResult CChecker::Run()
         const bool jarForm = JarRules(jarPath);
         if (!jarForm)
             ClassFormRules();
-        result.command = BuildCommand(jarForm, jarPath);
+        classForm = !jarForm && ChooseInstallerForm(false, s.m_strMainClass) == InstallerForm::Class;
+        if (jarForm || classForm)
+            result.command = BuildCommand(jarForm, jarPath);
+        else
+            result.noCommand = "setup.exe finds no installer to start and ends with exit code 18";
     } else {
         result.noCommand = help ? "setup.exe shows its help"
                            : s.m_bUpdateEnvironment ? "-u only broadcasts an environment change"
@@ -385,6 +390,8 @@ CheckResult CChecker::Run()
                            : s.m_bWebStart          ? "-webstart only installs the Web Start component"
                                                     : "-jrejws only installs the delivered runtime";
     }
+
+    MissingKeyRules(classForm);
 
     // Files in the order they were read, each by line; then the command
     // line and the medium as a whole.

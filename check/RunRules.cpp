@@ -6,6 +6,7 @@
 #include "config/Paths.h"
 #include "java/JavaRules.h"
 #include "java/JreJwsRules.h"
+#include "java/RuntimeRules.h"
 #include "probe/VersionRules.h"
 #include "probe/WindowsVersion.h"
 #include "process/PrerequisiteRules.h"
@@ -209,15 +210,33 @@ void CChecker::JavaVersionRules()
                  {"RequiredBuildVersion", s.m_nRequiredBuildVersion}};
     const int required = RequiredVersionNumber(s.m_nRequiredMajorVersion, s.m_nRequiredMinorVersion,
                                                s.m_nRequiredBuildVersion);
+    // The switch has a version scale and vendor names of its own, and the
+    // walk that needs one digit and the old vendor trees is not made.
+    const bool modern = s.m_bFindModernRuntimes;
+    if (modern) {
+        if (FamiliesOfVendor(s.m_strRequiredVendor) == 0)
+            Add(WhereOf("JVM", "RequiredVendor", false), Severity::Warning, "vendor",
+                "RequiredVendor " + Quote(s.m_strRequiredVendor) +
+                    " names no vendor the search for today's runtimes knows (ANY, TEMURIN, "
+                    "MICROSOFT, SEMERU, ZULU, LIBERICA, SAPMACHINE, ORACLE, SUN, IBM and their "
+                    "other names): it finds no installed runtime");
+        const std::string& arch = s.m_strRequiredArchitecture;
+        if (!arch.empty() && MakeRuntimeRequirement(0, 0, 0, true, kAnyVendor, "", arch).arch ==
+                                 JavaArch::Unknown)
+            Add(WhereOf("JVM", "RequiredArchitecture", false), Severity::Warning, "architecture",
+                "RequiredArchitecture " + Quote(arch) +
+                    " is no architecture setup.exe knows (x64, x86, arm64): runtimes of every "
+                    "architecture are taken");
+    }
     for (const auto& part : parts)
-        if (part.value > 9)
+        if (!modern && part.value > 9)
             Add(WhereOf("JVM", part.key, false), Severity::Warning, "java-version",
                 Quote(std::string(part.key) + "=" + std::to_string(part.value)) +
                     " is more than one digit: the setup forms 100 x major + 10 x minor + build (" +
                     std::to_string(required) +
                     " here) and reads installed versions as three digits (11.0.2 as 110)");
 
-    if (VendorKeyFor(s.m_strRequiredVendor, s.m_strRequiredType).empty())
+    if (!modern && VendorKeyFor(s.m_strRequiredVendor, s.m_strRequiredType).empty())
         Add(WhereOf("JVM", "RequiredVendor", false), Severity::Warning, "vendor",
             "no registry tree is walked for RequiredVendor " + Quote(s.m_strRequiredVendor) +
                 " and RequiredType " + Quote(s.m_strRequiredType) +
@@ -527,15 +546,15 @@ void CChecker::ClassFormRules()
     const bool mainFromOption = s.m_strMainClass != m_beforeOptions.m_strMainClass;
     const bool cpFromOption = s.m_strClassPath != m_beforeOptions.m_strClassPath;
     const std::string& jar = s.m_strInstallerJar;
-    if (s.m_strMainClass.empty()) {
+    if (ChooseInstallerForm(false, s.m_strMainClass) == InstallerForm::None) {
         Add(WhereOf("Java", jar.empty() ? "MainClass" : "InstallerJar",
                     jar.empty() ? mainFromOption : jarFromOption),
             Severity::Error, "installer-jar",
             (jar.empty() ? std::string("InstallerJar is empty")
                          : (jarFromOption ? "-jar " : "InstallerJar ") + Quote(jar) +
                                " matches no file on the medium") +
-                " and MainClass is empty: the launcher is started with neither a jar nor a "
-                "class");
+                " and MainClass is empty: setup.exe starts no installer, says \"No installer "
+                "found\" and ends with exit code 18");
         return;
     }
     if (!jar.empty())
@@ -609,6 +628,30 @@ std::string CChecker::BuildCommand(bool jarForm, const std::string& jarPath)
     facts.debugLog = s.m_bDebugLog;
     facts.jvmProperties = s.m_arrJVMProperties;
     facts.installedJvm = s.m_bUseInstalledJVM;
+    if (s.m_bFindModernRuntimes) {
+        // An installed runtime is the machine's; the delivered one tells its
+        // release file, as the setup reads it.
+        facts.describeRuntime = true;
+        facts.runtimeVersion = "<runtime version>";
+        facts.runtimeVendor = "<runtime vendor>";
+        facts.runtimeArch = "<runtime architecture>";
+        const size_t bin = m_launcher.rfind("\\bin\\");
+        const Found file = !s.m_bUseInstalledJVM && bin != std::string::npos && bin >= kBase.size()
+                               ? Lookup(m_launcher.substr(kBase.size(), bin - kBase.size()) +
+                                        "\\release")
+                               : Found();
+        std::string release;
+        if (file.exists && !file.folder && m_files.Read(file.actual, release)) {
+            RuntimeCandidate delivered;
+            ApplyRelease(delivered, ParseReleaseFile(release));
+            const RuntimeFacts told = FactsOf(delivered);
+            if (!told.version.empty())
+                facts.runtimeVersion = told.version;
+            facts.runtimeVendor = told.vendor;
+            if (!told.arch.empty())
+                facts.runtimeArch = told.arch;
+        }
+    }
     if (const std::string* merge = m_host.Find("MERGECONFIG")) {
         facts.mergeConfigSet = true;
         facts.mergeConfig = *merge;
@@ -658,6 +701,45 @@ std::string CChecker::BuildCommand(bool jarForm, const std::string& jarPath)
         launcher, jarForm ? JarFormParameters(properties, jarPath, parameters, kMediumCodePage)
                           : ClassFormParameters(s.m_strClassPath, properties, s.m_strMainClass,
                                                 parameters, kMediumCodePage));
+}
+
+bool CChecker::DefaultMatchesAFile(const std::string& pattern)
+{
+    const std::vector<MediumEntry>* entries = Listing("");
+    if (entries)
+        for (const MediumEntry& e : *entries)
+            if (!e.folder && WildcardMatch(pattern, e.name, true))
+                return true;
+    return false;
+}
+
+void CChecker::MissingKeyRules(bool classForm)
+{
+    const CSetupSettings& s = m_settings;
+    const bool installed = s.m_bUseInstalledJVM, modern = s.m_bFindModernRuntimes;
+    for (const MissingKey& m : m_missing) {
+        const std::string key = m.key->key;
+        const bool version = key == "RequiredMajorVersion" || key == "RequiredMinorVersion" ||
+                             key == "RequiredBuildVersion";
+        // Why the reading changes nothing here; null where it does.
+        const char* reason = nullptr;
+        if (key == "CheckWinsockVersion")
+            reason = "that matters only on Windows 95";
+        else if (key == "InstallerJar" && !DefaultMatchesAFile(m.key->defaultText))
+            reason = "no file of the medium's folder matches the default either";
+        else if (key == "ClassPath" && !classForm)
+            reason = "that matters only when the installer is started by its MainClass";
+        else if (!installed && (version || key == "RequiredVendor" || key == "RequiredType"))
+            reason = "that matters only with UseInstalledJVM=1";
+        else if (modern && version && key != "RequiredMajorVersion")
+            reason = "with FindModernRuntimes=1 a version part left out counts as 0";
+        else if (modern && key == "RequiredType")
+            reason = "with FindModernRuntimes=1 only JDK asks for more than any runtime";
+        if (reason)
+            Add(m.where, Severity::Note, "missing-key", m.message + "; " + reason);
+        else
+            Add(m.where, Severity::Warning, "missing-key", m.message);
+    }
 }
 
 }  // namespace check

@@ -1,5 +1,6 @@
 #include "app/SetupApp.h"
 
+#include "app/Effects.h"
 #include "config/Options.h"
 
 #include <clocale>
@@ -17,5 +18,10 @@ bool CSetupApp::ParseCommandLine(const std::string& commandLine)
     std::vector<std::string> args;
     if (words.GetCount() > 1)
         args.assign(words.Tokens().begin() + 1, words.Tokens().end());
-    return ApplyOptions(args, *this, [this](const std::string& iniFile) { ParseIni(iniFile); });
+    const bool usable =
+        ApplyOptions(args, *this, [this](const std::string& iniFile) { ParseIni(iniFile); });
+    // The help dialog does not say which word it did not take; the log does.
+    for (const std::string& word : args)
+        Effects().Note({"command-line word not taken: ", word.c_str()});
+    return usable;
 }

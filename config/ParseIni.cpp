@@ -2,6 +2,7 @@
 
 #include "app/Effects.h"
 
+#include "config/IniAdvice.h"
 #include "config/IniFile.h"
 #include "config/IniSchema.h"
 #include "java/JvmLocator.h"
@@ -15,6 +16,8 @@ bool CSetupApp::ParseIni(const std::string& iniFile)
     }
     Effects().Note({"INI file read: ", iniFile.c_str()});
     m_bIniFileRead = true;
+    for (const std::string& text : UnreadEntryTexts(ini))
+        Effects().Note({"in ", iniFile.c_str(), ": ", text.c_str()});
 
     // Every key is assigned, found or not: a file that is read replaces the
     // defaults (and the values of a file read before) as a whole.
@@ -32,4 +35,13 @@ bool CSetupApp::ParseIni(const std::string& iniFile)
             m_pRegistry->AddCandidate(identifier, key);
     });
     return true;
+}
+
+void CSetupApp::NoteIniBesideProgram()
+{
+    const std::string module = GetModulePath(nullptr);
+    const std::string beside = IniBesideProgram(module, m_strExeName, GetACP());
+    if (!beside.empty() && FileExists(beside))
+        Effects().Note({"the INI file is not in the current folder but beside the program: ",
+                        beside.c_str(), "; setup.exe reads it from the current folder only"});
 }

@@ -2,7 +2,9 @@
 // model and reading it back: the second model must write the same text,
 // unless a written line is one the format cannot carry (longer than the
 // reader takes, an entry "[k=v]" that reads as a header, or a key that begins
-// with a comment sign, from a line with blanks before it).
+// with a comment sign, from a line with blanks before it). What the log says
+// of unknown sections and keys is formed for every file.
+#include "config/IniAdvice.h"
 #include "config/IniModel.h"
 
 #include <cstdlib>
@@ -39,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
                        !(!e.first.empty() && (e.first[0] == '#' || e.first[0] == '\''));
         }
     }
+    (void)UnreadEntryTexts(ini);
     const std::string text = ini.WriteText();
     CIniModel again("f.ini", host);
     again.ReadText(text);

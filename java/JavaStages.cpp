@@ -2,6 +2,7 @@
 
 #include "app/Effects.h"
 
+#include "app/RunPaths.h"
 #include "config/Paths.h"
 #include "framework/ErrorMode.h"
 #include "framework/Handles.h"
@@ -102,9 +103,24 @@ void CSetupApp::ShowJvmNotFound()
     Effects().Box(text, "Java(TM) Virtual Machine not found", MB_OK);
 }
 
+bool CSetupApp::FindInstaller()
+{
+    m_installerForm = ChooseInstallerForm(FileFound(m_strInstallerJar), m_strMainClass);
+    if (m_installerForm != InstallerForm::None)
+        return true;
+    // A launcher started without a jar or a class fails, and a run that does
+    // not await it would report success.
+    Effects().Box(NoInstallerMessage(m_strInstallerJarSought, GetACP()), "No Installer Found",
+                  MB_OK | MB_ICONERROR);
+    return false;
+}
+
 bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
 {
     // The setup jar: a wildcard takes the first file the search returns.
+    m_strInstallerJarSought =
+        m_strInstallerJar.empty() ? std::string()
+                                  : ResolvePath(m_strCurrentDir, m_strInstallerJar, GetACP());
     m_strInstallerJar = ResolvePath(m_strCurrentDir, m_strInstallerJar, GetACP());
     if (m_strInstallerJar.find('*') != std::string::npos) {
         std::string directory, pattern;
@@ -113,7 +129,6 @@ bool CSetupApp::SelectJavaVM(std::string& javaExecutable, bool& installedJvm)
     }
     m_strInstallerJar = GetShortPath(m_strInstallerJar);
     DebugBox("Setup Jar File", m_strInstallerJar);
-
     // The delivered home; a missing one may be unpacked by the medium's
     // self-extracting runtime.
     m_strJVMPath = ResolvePath(m_strCurrentDir, m_strJVMPath, GetACP());
@@ -255,15 +270,23 @@ void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool insta
 
     std::string properties =
         BuildSystemProperties(system, installedJvm, screenWidth, screenHeight, colorDepth);
-    DebugBox("System Properties passed to the JVM", properties);
+    // The start line below carries them; the log holds them once.
+    Effects().DebugBox(m_bDebug, "System Properties passed to the JVM", properties, MB_OK,
+                       "(as on the start line)");
     properties = ReplaceNoBreakSpaces(properties, GetACP());
 
     // The watcher runs from the installer's start until the sequence stops
     // it (once the installer has been started, or has ended when awaited).
     m_strProgramParameters = ProgramParametersForm(m_strProgramParameters);
     const bool wait = !m_bExitImmediately;
+    RunSummary& summary = Effects().Summary();
+    summary.start = InstallerStart::Announced;
+    summary.launcher = javaExecutable;
+    summary.jarForm = m_installerForm == InstallerForm::Jar;
+    summary.target = summary.jarForm ? m_strInstallerJar : m_strMainClass;
+    summary.awaited = wait;
     bool started;
-    if (FileFound(m_strInstallerJar)) {
+    if (summary.jarForm) {
         DebugBox("JVM START", "Starting JVM with valid jar file: " + m_strInstallerJar);
         started = StartCommand(javaExecutable,
                                JarFormParameters(properties, m_strInstallerJar,
@@ -276,6 +299,7 @@ void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool insta
                                                    m_strProgramParameters, GetACP()),
                                wait, false, false, true);
     }
+    summary.start = started ? InstallerStart::Started : InstallerStart::Failed;
     if (!started)
         EndRun(RunOutcome::FatalError);
     else if (wait)

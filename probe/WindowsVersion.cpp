@@ -154,7 +154,8 @@ int CSetupApp::DetectWindowsVersion()
     if (verdict.id != logged) {
         logged = verdict.id;
         Effects().Note(
-            {"Windows version: ", m_strOSName.c_str(), " (", NumberText(verdict.id).c_str(), ")"});
+            {"Windows version: ", m_strOSName.c_str(), " (identifier ",
+             NumberText(verdict.id).c_str(), ")"});
     }
     return verdict.id;
 }

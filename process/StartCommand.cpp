@@ -43,7 +43,8 @@ bool CSetupApp::StartCommand(const std::string& command, const std::string& para
                              bool preferShell, bool hidden, bool watch)
 {
     DebugBox("starting command:", command);
-    DebugBox("with parameters:", parameters);
+    // The start line below carries the parameters; the log holds them once.
+    Effects().DebugBox(m_bDebug, "with parameters:", parameters, MB_OK, "(as on the start line)");
 
     const int showState = hidden ? SW_HIDE : SW_SHOWDEFAULT;
     CHandle process;

@@ -40,10 +40,13 @@ std::vector<std::string> Captions(const RunResult& r)
     return out;
 }
 
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The lines of a text; a log's byte-order mark is passed over.
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
-    size_t start = 0;
+    size_t start = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
     while (start < text.size()) {
         size_t end = text.find("\r\n", start);
         if (end == std::string::npos)
@@ -54,11 +57,28 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-// The events of a log: each line's text after its time stamp.
+// UTF-8 text in the ANSI code page, as the setup's own texts are.
+std::string FromUtf8(const std::string& utf8)
+{
+    if (utf8.empty())
+        return utf8;
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                      nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+    const int m = WideCharToMultiByte(CP_ACP, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<size_t>(m), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), n, &ansi[0], m, nullptr, nullptr);
+    return ansi;
+}
+
+// The events of a log (UTF-8): each line's text after its time stamp, in
+// the ANSI code page.
 std::vector<std::string> LogEvents(const std::string& text)
 {
     std::vector<std::string> events;
-    for (const std::string& line : Lines(text)) {
+    const bool marked = text.compare(0, 3, kByteOrderMark) == 0;
+    for (const std::string& line : Lines(FromUtf8(marked ? text.substr(3) : text))) {
         // "2026-12-15 20:11:23.123  event"
         const bool stamped = line.size() > 25 && line[4] == '-' && line[7] == '-' &&
                              line[10] == ' ' && line[13] == ':' && line[19] == '.' &&
@@ -342,6 +362,18 @@ TEST(Log, NormalRunInOrderAppendedWithSecretsMasked)
         ASSERT_LT(next, secondRun) << "missing or out of order: " << expected << "\n" << text;
         at = next;
     }
+    // The properties stand once in the log, on the start line; a run ends
+    // with its summary.
+    EXPECT_EQ("debug box \"System Properties passed to the JVM\": (as on the start line)",
+              events[Find(events, "debug box \"System Properties", firstRun)]);
+    EXPECT_EQ(at + 1, secondRun - 1) << text;
+    EXPECT_EQ("summary: launcher " + first.fakes[0].argv[0] + ", jar " +
+                  first.fakes[0].argv.back() + ", not awaited, exit code 0",
+              events[secondRun - 1]);
+    size_t count = 0;
+    for (size_t i = text.find("-Dport="); i != std::string::npos; i = text.find("-Dport=", i + 1))
+        ++count;
+    EXPECT_EQ(2u, count) << text;  // two runs
     // The masked start line is the real command line apart from the secret.
     const size_t start = Find(events, "start (", firstRun);
     std::string unmasked = events[start];
@@ -412,7 +444,11 @@ TEST(DryRun, StartsNothingAndPrintsTheCommandLineANormalRunStarts)
     EXPECT_LT(Find(report, "Windows version: "), at) << dry.output;
     EXPECT_LT(Find(report, "gate AllowedWindowsVersions: yes"), at) << dry.output;
     EXPECT_LT(Find(report, "Java launcher chosen: "), at) << dry.output;
-    EXPECT_EQ("exit code 0", report.back()) << dry.output;
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ("exit code 0", report[report.size() - 2]) << dry.output;
+    EXPECT_EQ(0u, report.back().find("summary: launcher ")) << dry.output;
+    EXPECT_NE(std::string::npos, report.back().find(", not started (dry run), exit code 0"))
+        << dry.output;
     const std::string printed = report[at].substr(prefix.size());
 
     RunResult real = RunMedium(medium);
@@ -543,4 +579,137 @@ TEST(Unattended, CRuntimeRestartQuestion)
     EXPECT_NE(std::string::npos,
               log.find("message box \"  VC Runtime Environment Update\" (not shown): ")) << log;
     EXPECT_NE(std::string::npos, log.find(" -> OK")) << log;
+}
+
+// A medium with a launcher but neither a jar nor a class: nothing is started,
+// and the run does not end as a success, whether the user is there or not.
+TEST(NoInstaller, NothingStartedAndItsOwnCode)
+{
+    const struct {
+        const char* name;
+        const char* ini;
+        const char* args;
+        const char* text;  // after the medium's folder
+        bool shown;
+    } cases[] = {
+        {"wildcard, shown", "[Setup]\r\nExitImmediately=1\r\n[Java]\r\nInstallerJar=setup-*.jar\r\n"
+                            "[JVM]\r\nPath=jre\r\n",
+         "-log run.log", "No installer found: no file matches setup-*.jar in %s and no MainClass is set.",
+         true},
+        {"named jar, unattended", "[Setup]\r\nExitImmediately=1\r\n[Java]\r\nInstallerJar=app.jar\r\n"
+                                  "MainClass=\r\n[JVM]\r\nPath=jre\r\n",
+         "-unattended -log run.log", "No installer found: there is no file %sapp.jar and no MainClass is set.",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Medium medium;
+        medium.AddFake("jre\\bin\\javaw.exe");
+        medium.WriteFile("setup.ini", c.ini);
+        RunOptions options;
+        options.args = c.args;
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        EXPECT_EQ(18u, r.exitCode) << r.Report();
+        EXPECT_TRUE(r.fakes.empty()) << r.Report();
+        std::string text = c.text;
+        text.replace(text.find("%s"), 2, medium.Dir());
+        if (c.shown) {
+            ASSERT_EQ(1u, r.dialogs.size()) << r.Report();
+            EXPECT_EQ("No Installer Found", r.dialogs[0].caption);
+            EXPECT_EQ(text, r.dialogs[0].text);
+        } else {
+            EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+        }
+        const std::vector<std::string> events = LogEvents(medium.ReadFile("run.log"));
+        ASSERT_GE(events.size(), 3u);
+        EXPECT_EQ(std::string("message box \"No Installer Found\"") + (c.shown ? "" : " (not shown)") +
+                      ": " + text + " -> OK",
+                  events[events.size() - 3]);
+        EXPECT_EQ("exit code 18", events[events.size() - 2]);
+        EXPECT_EQ("summary: no Java installer started, exit code 18", events.back());
+    }
+}
+
+// The log names what setup.exe passed over: keys and sections it does not
+// know, words of the command line it did not take, an INI file it did not
+// look for beside the program.
+TEST(Log, ExplainsTheMediumsOwnMistakes)
+{
+    Medium medium;
+    StageJava(medium);
+    medium.WriteFile("setup.ini", "[Setup]\r\nExitImmediately=1\r\nQiet=1\r\n[Java]\r\n"
+                                  "InstallerJar=setup*.jar\r\n[Jvm]\r\nPath=.\\jre\r\n");
+    RunOptions options;
+    options.args = "/S -unattended -log run.log";
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ(10u, r.exitCode) << r.Report();
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    const std::vector<std::string> events = LogEvents(medium.ReadFile("run.log"));
+    const std::string ini = "in " + medium.Path("setup.ini") + ": ";
+    size_t at = 0;
+    for (const std::string& expected :
+         {"INI file read: " + medium.Path("setup.ini"),
+          ini + "key \"Qiet\" is not recognised: did you mean \"Quiet\"?",
+          ini + "section \"Jvm\" is not recognised; section names are case-sensitive: did you mean "
+                "\"JVM\"? setup.exe reads none of the keys under it",
+          std::string("command-line word not taken: /S"),
+          std::string("dialog \"setup\" (not shown) -> OK")}) {
+        const size_t next = Find(events, expected, at);
+        ASSERT_LT(next, events.size()) << "missing or out of order: " << expected;
+        at = next;
+    }
+
+    // Started from another folder: the file beside the program is named.
+    Medium elsewhere;
+    options.cwd = elsewhere.Dir();
+    options.args = "-unattended -log " + elsewhere.Path("run.log");
+    r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    const std::vector<std::string> other = LogEvents(elsewhere.ReadFile("run.log"));
+    EXPECT_LT(Find(other, "INI file not read (missing or unreadable): " + elsewhere.Path("setup.ini")),
+              other.size());
+    EXPECT_LT(Find(other, "the INI file is not in the current folder but beside the program: " +
+                              medium.Path("setup.ini") +
+                              "; setup.exe reads it from the current folder only"),
+              other.size());
+}
+
+// The log is UTF-8 with a byte-order mark at the start of a new file, so
+// characters beyond ASCII read the same in any viewer; a second run appends
+// without a second mark.
+TEST(Log, Utf8WithByteOrderMark)
+{
+    Medium medium;
+    StageJava(medium);
+    medium.WriteFile("setup.ini", "[Setup]\r\nName=Caf\xE9 \xAE\r\nExitImmediately=1\r\n"
+                                  "[Java]\r\nInstallerJar=setup*.jar\r\n[JVM]\r\nPath=.\\jre\r\n");
+    RunOptions options;
+    options.args = "-log run.log";
+    for (int run = 0; run < 2; ++run) {
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        // The fake log holds the starts of both runs.
+        ASSERT_EQ(run + 1u, r.fakes.size()) << r.Report();
+        // The installer still gets the name in the ANSI code page.
+        EXPECT_EQ("Caf\xE9 \xAE",
+                  PropertySent(r.fakes.back().argv, "com.orbelta.application.name"));
+    }
+    const std::string text = medium.ReadFile("run.log");
+    EXPECT_EQ(0u, text.find(kByteOrderMark));
+    EXPECT_EQ(std::string::npos, text.find(kByteOrderMark, 1));
+    EXPECT_NE(std::string::npos, text.find("\"Caf\xC3\xA9 \xC2\xAE\"")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Caf\xE9")) << text;
+    // Every line is valid UTF-8.
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 9;
+        ASSERT_NE(9u, more) << "at " << i;
+        for (; more > 0; --more)
+            ASSERT_EQ(0x80, static_cast<unsigned char>(text[++i]) & 0xC0) << "at " << i;
+    }
+    const std::vector<std::string> events = LogEvents(text);
+    EXPECT_LT(Find(events, "Windows version: "), events.size());
+    EXPECT_NE(std::string::npos, events[Find(events, "Windows version: ")].find(" (identifier "));
 }

@@ -1,3 +1,4 @@
+#include "config/IniAdvice.h"
 #include "config/IniModel.h"
 #include "config/IniSchema.h"
 
@@ -123,4 +124,44 @@ TEST(IniSchema, LookupsAreExact)
     EXPECT_TRUE(IsIniSection("JVM_PROPERTIES"));
     EXPECT_FALSE(IsIniSection("jvm"));
     EXPECT_EQ(IniListUse::Append, FindIniList("JVM_PROPERTIES")->use);
+}
+
+// What the setup's log says of a file's unread parts: the checker's words.
+TEST(IniAdvice, UnreadSectionsAndKeys)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"all known", "[Setup]\nQuiet=1\n[JVM]\nPath=jre\n[JVM_PROPERTIES]\nanything=1\n", {}},
+        {"letter missing", "[Setup]\nQiet=1\n",
+         {"key \"Qiet\" is not recognised: did you mean \"Quiet\"?"}},
+        {"other case", "[Setup]\nquiet=1\n",
+         {"key \"quiet\" is not recognised; keys are case-sensitive: did you mean \"Quiet\"?"}},
+        {"other section", "[Java]\nPath=jre\n",
+         {"key \"Path\" is not recognised in [Java]; it belongs to [JVM]"}},
+        {"near a key of another section", "[Setup]\nMainClas=x\n",
+         {"key \"MainClas\" is not recognised: did you mean \"MainClass\" of [Java]?"}},
+        {"nothing near", "[Setup]\nColour=1\n",
+         {"key \"Colour\" is not recognised in [Setup]: setup.exe ignores it"}},
+        {"section in another case, told once", "[jvm]\nPath=jre\nRequiredVendor=ANY\n",
+         {"section \"jvm\" is not recognised; section names are case-sensitive: did you mean "
+          "\"JVM\"? setup.exe reads none of the keys under it"}},
+        {"unknown section", "[Products]\nA=1\n",
+         {"section \"Products\" is not recognised: setup.exe reads nothing from it"}},
+        {"entries before the header", "Quiet=1\n[Setup]\nQuiet=1\n",
+         {kEntriesBeforeHeaderText}},
+        {"lines without a name pass", "[Setup]\nQuiet\n  \n", {}},
+        {"in the file's order", "[Setup]\nQiet=1\n[Products]\nA=1\n[Java]\nPath=x\n",
+         {"key \"Qiet\" is not recognised: did you mean \"Quiet\"?",
+          "section \"Products\" is not recognised: setup.exe reads nothing from it",
+          "key \"Path\" is not recognised in [Java]; it belongs to [JVM]"}},
+    };
+    for (const auto& c : cases) {
+        PlainHost host;
+        CIniModel ini("setup.ini", host);
+        ini.ReadText(c.text);
+        EXPECT_EQ(c.expected, UnreadEntryTexts(ini)) << c.name;
+    }
 }

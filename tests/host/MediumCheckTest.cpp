@@ -152,8 +152,9 @@ TEST(MediumCheck, ReadingRules)
          Replace(kIni, "[Setup]", "[setup]"),
          {"setup.ini: warning: [Setup] has no \"ExitImmediately\": it reads as off, not as its "
           "default on; a file that is read replaces every default",
-          "setup.ini: warning: [Setup] has no \"CheckWinsockVersion\": it reads as off, not as "
-          "its default on; a file that is read replaces every default",
+          "setup.ini: note: [Setup] has no \"CheckWinsockVersion\": it reads as off, not as "
+          "its default on; a file that is read replaces every default; that matters only on "
+          "Windows 95",
           "setup.ini:1: warning: section \"setup\" is not recognised; section names are "
           "case-sensitive: did you mean \"Setup\"? setup.exe reads none of the keys under it"}},
         {"unknown section", kIni + "[Products]\nA=1\n",
@@ -182,8 +183,9 @@ TEST(MediumCheck, ReadingRules)
         {"byte-order mark", bom + kIni,
          {"setup.ini: warning: [Setup] has no \"ExitImmediately\": it reads as off, not as its "
           "default on; a file that is read replaces every default",
-          "setup.ini: warning: [Setup] has no \"CheckWinsockVersion\": it reads as off, not as "
-          "its default on; a file that is read replaces every default",
+          "setup.ini: note: [Setup] has no \"CheckWinsockVersion\": it reads as off, not as "
+          "its default on; a file that is read replaces every default; that matters only on "
+          "Windows 95",
           "setup.ini:1: warning: the file begins with a UTF-8 byte-order mark: setup.exe reads it "
           "as part of the first line, which is then not what it seems; save the file without "
           "the mark",
@@ -194,8 +196,8 @@ TEST(MediumCheck, ReadingRules)
           "page and finds none of its settings; save it in the ANSI code page",
           "setup.ini: error: [JVM] Path is empty: every run ends with \"Java(TM) Virtual "
           "Machine not found\"",
-          "setup.ini: error: InstallerJar is empty and MainClass is empty: the launcher is "
-          "started with neither a jar nor a class"}},
+          "setup.ini: error: InstallerJar is empty and MainClass is empty: setup.exe starts no "
+          "installer, says \"No installer found\" and ends with exit code 18"}},
         {"comment after blanks", kSetup + "  # note\n" + kJava + kJvm,
          {"setup.ini:4: warning: the line is no comment: only a \"#\" or \"'\" as its very first "
           "character starts one, so it is an entry"}},
@@ -290,6 +292,114 @@ TEST(MediumCheck, ValueRules)
     });
 }
 
+// A file that is read replaces every default; a key left out is told as a
+// warning only where its reading changes what this medium does.
+TEST(MediumCheck, KeysLeftOut)
+{
+    const std::string note = "; a file that is read replaces every default; that matters only ";
+    const std::string jvmLeftOut = "[JVM]\nPath=jre\n";
+    const std::string installed = jvmLeftOut + "UseInstalledJVM=1\n";
+    RunRows({
+        {"what a jar medium leaves out", kSetup + "[Java]\nInstallerJar=setup*.jar\n" + jvmLeftOut,
+         {"setup.ini:4: note: [Java] has no \"ClassPath\": it reads as \"\", not as its default "
+          "\".\"" + note + "when the installer is started by its MainClass",
+          "setup.ini:6: note: [JVM] has no \"RequiredMajorVersion\": it reads as -1, not as its "
+          "default 1" + note + "with UseInstalledJVM=1",
+          "setup.ini:6: note: [JVM] has no \"RequiredMinorVersion\": it reads as -1, not as its "
+          "default 2" + note + "with UseInstalledJVM=1",
+          "setup.ini:6: note: [JVM] has no \"RequiredBuildVersion\": it reads as -1, not as its "
+          "default 0" + note + "with UseInstalledJVM=1",
+          "setup.ini:6: note: [JVM] has no \"RequiredVendor\": it reads as \"\", not as its default "
+          "\"SUN\"" + note + "with UseInstalledJVM=1",
+          "setup.ini:6: note: [JVM] has no \"RequiredType\": it reads as \"\", not as its default "
+          "\"JRE\"" + note + "with UseInstalledJVM=1"}},
+        {"the class form needs its class path",
+         kSetup + "[Java]\nInstallerJar=\nMainClass=com.example.Main\n" + kJvm,
+         {"setup.ini:4: error: ClassPath is empty: in the class form the launcher takes the next "
+          "word of the command line as the class path",
+          "setup.ini:4: warning: [Java] has no \"ClassPath\": it reads as \"\", not as its "
+          "default \".\"; a file that is read replaces every default"},
+         {}, {"setup.jar"}},
+        {"an installed Java needs the version",
+         kSetup + kJava + installed + "RequiredVendor=SUN\nRequiredType=JRE\n",
+         {"setup.ini:7: warning: [JVM] has no \"RequiredMajorVersion\": it reads as -1, not as "
+          "its default 1; a file that is read replaces every default",
+          "setup.ini:7: warning: [JVM] has no \"RequiredMinorVersion\": it reads as -1, not as "
+          "its default 2; a file that is read replaces every default",
+          "setup.ini:7: warning: [JVM] has no \"RequiredBuildVersion\": it reads as -1, not as "
+          "its default 0; a file that is read replaces every default"}},
+        {"the jar left out where the default matches a jar", Replace(kIni, "InstallerJar=setup*.jar\n", ""),
+         {"setup.ini:4: error: InstallerJar is empty and MainClass is empty: setup.exe starts no "
+          "installer, says \"No installer found\" and ends with exit code 18",
+          "setup.ini:4: warning: [Java] has no \"InstallerJar\": it reads as \"\", not as its "
+          "default \"setup*.jar\"; a file that is read replaces every default"}},
+        {"the class form where the default matches nothing",
+         Replace(kIni, "InstallerJar=setup*.jar\n", "MainClass=com.example.Main\n"),
+         {"setup.ini:4: note: [Java] has no \"InstallerJar\": it reads as \"\", not as its "
+          "default \"setup*.jar\"; a file that is read replaces every default; no file of the "
+          "medium's folder matches the default either"},
+         {}, {"setup.jar"}},
+        {"Winsock only on Windows 95", Replace(kIni, "CheckWinsockVersion=0\n", ""),
+         {"setup.ini:1: note: [Setup] has no \"CheckWinsockVersion\": it reads as off, not as its "
+          "default on" + note + "on Windows 95"}},
+    });
+}
+
+// The switch for today's runtimes has its own version scale, vendor names and
+// three more properties; it is on in the file or by -findruntimes.
+TEST(MediumCheck, ModernRuntimeSwitch)
+{
+    // The [JVM] block of the runtimes page, RequiredType left out.
+    const std::string modern = kSetup + kJava +
+                               "[JVM]\nPath=jre\nUseInstalledJVM=1\nFindModernRuntimes=1\n"
+                               "RequiredVendor=ANY\nRequiredMajorVersion=17\n";
+    const std::string note = "; a file that is read replaces every default; with "
+                             "FindModernRuntimes=1 ";
+    const std::vector<std::string> leftOut = {
+        "setup.ini:7: note: [JVM] has no \"RequiredMinorVersion\": it reads as -1, not as its "
+        "default 2" + note + "a version part left out counts as 0",
+        "setup.ini:7: note: [JVM] has no \"RequiredBuildVersion\": it reads as -1, not as its "
+        "default 0" + note + "a version part left out counts as 0",
+        "setup.ini:7: note: [JVM] has no \"RequiredType\": it reads as \"\", not as its default "
+        "\"JRE\"" + note + "only JDK asks for more than any runtime"};
+    const std::string off = Replace(modern, "FindModernRuntimes=1\n", "");
+    const std::string vendorWarning =
+        "setup.ini:11: warning: RequiredVendor \"Oracel\" names no vendor the search for "
+        "today's runtimes knows (ANY, TEMURIN, MICROSOFT, SEMERU, ZULU, LIBERICA, SAPMACHINE, "
+        "ORACLE, SUN, IBM and their other names): it finds no installed runtime";
+    auto plus = [&leftOut](std::vector<std::string> more) {
+        std::vector<std::string> all = leftOut;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    RunRows({
+        {"the recommended block", modern, leftOut},
+        {"the recommended block in full",
+         modern + "RequiredMinorVersion=0\nRequiredBuildVersion=0\nRequiredType=JRE\n", {}},
+        {"switch off: the walk's scale and vendors", off,
+         {"setup.ini:7: warning: [JVM] has no \"RequiredMinorVersion\": it reads as -1, not as "
+          "its default 2; a file that is read replaces every default",
+          "setup.ini:7: warning: [JVM] has no \"RequiredBuildVersion\": it reads as -1, not as "
+          "its default 0; a file that is read replaces every default",
+          "setup.ini:7: warning: [JVM] has no \"RequiredType\": it reads as \"\", not as its "
+          "default \"JRE\"; a file that is read replaces every default",
+          "setup.ini:10: warning: no registry tree is walked for RequiredVendor \"ANY\" and "
+          "RequiredType \"\" (known: SUN, BORLAND, INPRISE or IBM with JRE or JDK): only "
+          "[JVM_REGISTRY_KEYS] entries can be found",
+          "setup.ini:11: warning: \"RequiredMajorVersion=17\" is more than one digit: the setup "
+          "forms 100 x major + 10 x minor + build (1689 here) and reads installed versions as "
+          "three digits (11.0.2 as 110)"}},
+        {"switch on the command line", off, leftOut, {}, {}, {"-findruntimes"}},
+        {"vendor the search does not know", Replace(modern, "=ANY", "=Oracel"),
+         {leftOut[0], leftOut[1], leftOut[2], vendorWarning}},
+        {"vendor names of the search", Replace(modern, "=ANY", "=temurin"), leftOut},
+        {"architecture", modern + "RequiredArchitecture=x64\n", leftOut},
+        {"architecture it does not know", modern + "RequiredArchitecture=sparc\n",
+         plus({"setup.ini:13: warning: RequiredArchitecture \"sparc\" is no architecture "
+               "setup.exe knows (x64, x86, arm64): runtimes of every architecture are taken"})},
+    });
+}
+
 TEST(MediumCheck, AllowedWindowsVersions)
 {
     auto row = [](const char* name, const std::string& list, std::vector<std::string> expected) {
@@ -354,7 +464,8 @@ TEST(MediumCheck, FileRules)
     RunRows({
         {"no jar and no class", kIni,
          {"setup.ini:5: error: InstallerJar \"setup*.jar\" matches no file on the medium and "
-          "MainClass is empty: the launcher is started with neither a jar nor a class"},
+          "MainClass is empty: setup.exe starts no installer, says \"No installer found\" and ends "
+          "with exit code 18"},
          {}, {"setup.jar"}},
         {"no jar, the class instead", withMain,
          {"setup.ini:5: warning: InstallerJar \"setup*.jar\" matches no file on the medium: "
@@ -463,7 +574,8 @@ TEST(MediumCheck, CommandLineRules)
          {}, {}, {"-q", "-jar"}},
         {"a jar named on the command line", kIni,
          {"command line: error: -jar \"other.jar\" matches no file on the medium and MainClass "
-          "is empty: the launcher is started with neither a jar nor a class"},
+          "is empty: setup.exe starts no installer, says \"No installer found\" and ends with exit "
+          "code 18"},
          {}, {}, {"-jar", "other.jar"}},
         {"a second INI file", kIni,
          {"other.ini:4: warning: \"Quiet=yes please\" reads as 0, so the flag is off: flags "
@@ -721,6 +833,47 @@ TEST(CheckTool, ShowCommand)
     EXPECT_NE(std::string::npos, out.find(" -Dcom.orbelta.mirel.installer.silent=\"true\" "));
     EXPECT_NE(std::string::npos, out.find(" -Dcom.orbelta.install.mergeconfig=\"false\" "));
     EXPECT_NE(std::string::npos, out.find("=\"<true or false>\" com.example.Main -mode gui\n"));
+}
+
+TEST(CheckTool, ShowCommandWithTheModernRuntimeSwitch)
+{
+    FixtureMedium m;
+    WriteCleanMedium(m, kIni + "FindModernRuntimes=1\n");
+    std::string out, err;
+    const std::string runtime = " -Dcom.orbelta.install.jvmversion=\"<runtime version>\""
+                                " -Dcom.orbelta.install.jvmvendor=\"<runtime vendor>\""
+                                " -Dcom.orbelta.install.jvmarch=\"<runtime architecture>\""
+                                " -Dcom.orbelta.install.mergeconfig=";
+    EXPECT_EQ(kCheckClean, Tool({"--show-command", m.Dir()}, out, err));
+    EXPECT_NE(std::string::npos, out.find(runtime)) << out;
+    // The delivered runtime tells what its release file says.
+    m.Write("jre/release", "IMPLEMENTOR=\"Eclipse Adoptium\"\nJAVA_VERSION=\"17.0.9\"\n"
+                           "OS_ARCH=\"amd64\"\n");
+    EXPECT_EQ(kCheckClean, Tool({"--show-command", m.Dir()}, out, err));
+    EXPECT_NE(std::string::npos,
+              out.find(" -Dcom.orbelta.install.jvmversion=\"17.0.9\""
+                       " -Dcom.orbelta.install.jvmvendor=\"Eclipse Adoptium\""
+                       " -Dcom.orbelta.install.jvmarch=\"amd64\" "))
+        << out;
+    // Off, the properties are not sent; on by the option, they are.
+    WriteCleanMedium(m, kIni);
+    EXPECT_EQ(kCheckClean, Tool({"--show-command", m.Dir()}, out, err));
+    EXPECT_EQ(std::string::npos, out.find("jvmversion")) << out;
+    EXPECT_EQ(kCheckClean, Tool({"--show-command", m.Dir(), "--", "-findruntimes"}, out, err));
+    EXPECT_NE(std::string::npos, out.find(" -Dcom.orbelta.install.jvmversion=\"17.0.9\"")) << out;
+}
+
+TEST(CheckTool, NoInstallerNoCommand)
+{
+    FixtureMedium m;
+    WriteCleanMedium(m, kIni);
+    m.Remove("setup.jar");
+    std::string out, err;
+    EXPECT_EQ(kCheckFailed, Tool({"--show-command", m.Dir()}, out, err));
+    EXPECT_NE(std::string::npos,
+              out.find("no Java command line: setup.exe finds no installer to start and ends "
+                       "with exit code 18"))
+        << out;
 }
 
 TEST(MediumCheck, FuzzCorpusNeverCrashes)

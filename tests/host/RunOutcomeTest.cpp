@@ -21,6 +21,7 @@ TEST(ExitCodes, DocumentedNumbers)
         {RunOutcome::FolderUnusable, 15},
         {RunOutcome::InternetExplorerMissing, 16},
         {RunOutcome::WebStartNotConfigured, 17},
+        {RunOutcome::NoInstaller, 18},
         {RunOutcome::Cancelled, 1602},
         {RunOutcome::FatalError, 1603},
     };
@@ -174,4 +175,39 @@ TEST(EffectRules, LogLinesAndTimeStamps)
     EXPECT_EQ("start (shell, hidden, awaited): net stop mysql /Y",
               StartDescription(true, true, true, "net", "stop mysql /Y"));
     EXPECT_EQ("start (shell, awaited): WSSetup.exe", StartDescription(true, true, false, "WSSetup.exe", ""));
+}
+
+TEST(EffectRules, SummaryEndsTheLog)
+{
+    RunSummary jar;
+    jar.start = InstallerStart::Started;
+    jar.launcher = "D:\\JRE\\BIN\\JAVAW.EXE";
+    jar.jarForm = true;
+    jar.target = "D:\\SETUP_~1.JAR";
+    RunSummary awaitedClass = jar;
+    awaitedClass.jarForm = false;
+    awaitedClass.target = "com.example.Setup";
+    awaitedClass.awaited = true;
+    RunSummary dry = jar;
+    dry.start = InstallerStart::Announced;
+    RunSummary failed = jar;
+    failed.start = InstallerStart::Failed;
+    const struct {
+        RunSummary summary;
+        unsigned long code;
+        const char* expected;
+    } cases[] = {
+        {jar, 0, "summary: launcher D:\\JRE\\BIN\\JAVAW.EXE, jar D:\\SETUP_~1.JAR, not awaited, "
+                 "exit code 0"},
+        {awaitedClass, 5, "summary: launcher D:\\JRE\\BIN\\JAVAW.EXE, class com.example.Setup, "
+                          "awaited, exit code 5"},
+        {dry, 0, "summary: launcher D:\\JRE\\BIN\\JAVAW.EXE, jar D:\\SETUP_~1.JAR, not started "
+                 "(dry run), exit code 0"},
+        {failed, 1603, "summary: launcher D:\\JRE\\BIN\\JAVAW.EXE, jar D:\\SETUP_~1.JAR, not "
+                       "started, exit code 1603"},
+        {RunSummary(), 18, "summary: no Java installer started, exit code 18"},
+        {RunSummary(), 3010, "summary: no Java installer started, exit code 3010"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, SummaryText(c.summary, c.code));
 }

@@ -74,6 +74,54 @@ TEST(RunPaths, MessagesOfTheSequence)
               MsiPackageParameters("C:\\My Packages\\a.msi", 1252));
 }
 
+// A launcher started with neither a jar nor a class fails; with
+// ExitImmediately=1 the run would have reported success.
+TEST(RunPaths, NoInstallerIsNoStart)
+{
+    const struct {
+        bool jarFound;
+        const char* mainClass;
+        InstallerForm expected;
+    } forms[] = {
+        {true, "", InstallerForm::Jar},
+        {true, "com.example.Setup", InstallerForm::Jar},
+        {false, "com.example.Setup", InstallerForm::Class},
+        {false, "", InstallerForm::None},
+        {false, " \t ", InstallerForm::None},
+    };
+    for (const auto& f : forms)
+        EXPECT_EQ(f.expected, ChooseInstallerForm(f.jarFound, f.mainClass))
+            << f.jarFound << " \"" << f.mainClass << "\"";
+
+    const struct {
+        const char* sought;
+        unsigned codePage;
+        const char* expected;
+    } messages[] = {
+        {"D:\\setup-*.jar", 1252,
+         "No installer found: no file matches setup-*.jar in D:\\ and no MainClass is set."},
+        {"C:\\media\\disk 1\\inst*.jar", 1252,
+         "No installer found: no file matches inst*.jar in C:\\media\\disk 1\\ and no MainClass "
+         "is set."},
+        {"D:\\setup.jar", 1252,
+         "No installer found: there is no file D:\\setup.jar and no MainClass is set."},
+        {"", 1252, "No installer found: no InstallerJar and no MainClass is set."},
+        // A folder ending in a double-byte character whose second byte is 0x5C.
+        {"C:\\\x95\x5C\\*.jar", 932,
+         "No installer found: no file matches *.jar in C:\\\x95\x5C\\ and no MainClass is set."},
+    };
+    for (const auto& m : messages)
+        EXPECT_EQ(m.expected, NoInstallerMessage(m.sought, m.codePage)) << m.sought;
+}
+
+TEST(RunPaths, IniFileBesideTheProgram)
+{
+    EXPECT_EQ("D:\\setup.ini", IniBesideProgram("D:\\setup.exe", "setup", 1252));
+    EXPECT_EQ("\\\\srv\\cd\\install.ini", IniBesideProgram("\\\\srv\\cd\\install.exe", "install", 1252));
+    EXPECT_EQ("", IniBesideProgram("setup.exe", "setup", 1252));
+    EXPECT_EQ("", IniBesideProgram("D:\\setup.exe", "", 1252));
+}
+
 // Expected forms follow the rules by which CommandLineToArgvW and the C
 // runtime split a command line.
 TEST(CommandQuote, QuotesOnlyWhatWouldOtherwiseSplit)
