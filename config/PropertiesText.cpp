@@ -141,6 +141,7 @@ std::vector<PropertySetting> ParsePropertiesText(const std::string& bytes)
         PropertySetting setting;
         setting.begin = line.begin;
         std::string text;
+        bool setsNothing = false;
         for (;;) {
             const bool goesOn = EndsInOddBackslashes(bytes, from, line.textEnd);
             text.append(bytes, from, line.textEnd - from - (goesOn ? 1 : 0));
@@ -148,15 +149,36 @@ std::vector<PropertySetting> ParsePropertiesText(const std::string& bytes)
             if (!goesOn)
                 break;
             if (line.end == bytes.size()) {
+                // Java's reader sees the end of the file before it looks
+                // for a next line, except after CR LF: there a lone
+                // backslash sets nothing, anywhere else the empty key.
+                setsNothing = text.empty() && line.end - line.textEnd == 2;
                 setting.continuedAtEnd = true;
+                setting.emptyAtEnd = text.empty();
                 break;
             }
             // The next line belongs to this setting whatever it holds; one
             // of blanks alone ends it.
             line = LineAt(bytes, line.end);
             from = SkipBlanks(bytes, line.begin, line.textEnd);
+            // Unless nothing is read yet (a lone backslash): Java then takes
+            // the next line afresh, so blank lines and comments set nothing.
+            while (text.empty() &&
+                   (from == line.textEnd || bytes[from] == '#' || bytes[from] == '!')) {
+                setting.end = line.end;
+                if (line.end == bytes.size()) {
+                    setsNothing = true;
+                    break;
+                }
+                line = LineAt(bytes, line.end);
+                from = SkipBlanks(bytes, line.begin, line.textEnd);
+            }
+            if (setsNothing)
+                break;
         }
         pos = setting.end;
+        if (setsNothing)
+            continue;
         SplitSetting(text, setting.rawKey, setting.rawValue);
         setting.key = KeyAsRead(setting.rawKey);
         settings.push_back(std::move(setting));
@@ -198,8 +220,10 @@ std::string ReplacePropertySettings(const std::string& bytes, const PropertyList
         const char last = out.back();
         if (last != '\n' && last != '\r')
             out += "\r\n";
+        // An empty line ends nothing after a lone backslash: the empty key
+        // it set is written out.
         if (setting.continuedAtEnd)
-            out += "\r\n";
+            out += setting.emptyAtEnd ? "=\r\n" : "\r\n";
     }
     for (const auto& setting : ours)
         out += setting.first + "=" + setting.second + "\r\n";

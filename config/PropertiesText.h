@@ -6,9 +6,13 @@
 // only blanks (space, tab, form feed) are skipped; so is a line whose first
 // non-blank byte is "#" or "!", a comment. Any other line starts a setting; a
 // line ending in an odd number of backslashes goes on in the next line, whose
-// leading blanks are dropped (an empty next line ends it). The key runs to the
-// first "=", ":" or blank not escaped by a backslash; the value begins after
-// blanks and one "=" or ":". Bytes are Latin-1 characters, "\uXXXX" any other.
+// leading blanks are dropped (an empty next line ends it). A line holding
+// only a backslash reads as nothing yet: the line after it is taken afresh,
+// so blank lines and comments there are skipped; as the file's last line
+// (with no line end, LF or CR) it sets the empty key to "". The key runs to
+// the first "=", ":" or blank not escaped by a backslash; the value begins
+// after blanks and one "=" or ":". Bytes are Latin-1 characters, "\uXXXX"
+// any other.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +31,8 @@ struct PropertySetting {
     size_t end = 0;        // ...to the end of the last line's line end
     // The file ends inside it: after a backslash that asks for a next line.
     bool continuedAtEnd = false;
+    // ...with nothing before that backslash: Java sets the empty key to "".
+    bool emptyAtEnd = false;
 };
 
 std::vector<PropertySetting> ParsePropertiesText(const std::string& bytes);
@@ -41,5 +47,7 @@ std::vector<DuplicateProperty> FindDuplicateProperties(
 // The file's text with the settings given in place of every setting of
 // their keys: each other setting in its order, byte for byte with its line
 // ends, then ours as "key=value" lines in the order given, then an empty
-// line. Comment and blank lines go. The keys given are plain (no escapes).
+// line. Comment and blank lines go. A setting the file ends inside is closed
+// by an empty line, or by "=" where it is a lone backslash, so that it reads
+// as before. The keys given are plain (no escapes).
 std::string ReplacePropertySettings(const std::string& bytes, const PropertyList& ours);

@@ -1,12 +1,14 @@
 // A Java properties file from arbitrary bytes, rewritten with our settings.
-// Two checks: every setting outside our keys comes back byte for byte in its
-// order; and what Java reads from the result is what it read from the input
-// without our keys, followed by ours. Java's reading is modelled apart from
+// Three checks: every setting outside our keys comes back byte for byte in
+// its order; the settings found are the ones Java reads from the input; and
+// what Java reads from the result is what it read from the input without our
+// keys, followed by ours. Java's reading is modelled apart from
 // the code under test, after java.util.Properties (LineReader.readLine,
 // load0, loadConvert), so the two cannot share a mistake.
 #include "config/PropertiesText.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -177,19 +179,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     // ends that close the file's last line.
     size_t pos = 0;
     const std::vector<PropertySetting> settings = ParsePropertiesText(in);
-    const PropertySetting* lastKept = nullptr;
     for (const PropertySetting& s : settings) {
         if (ourKeys.count(s.key))
             continue;
-        lastKept = &s;
         const size_t n = s.end - s.begin;
         if (out.compare(pos, n, in, s.begin, n) != 0)
             abort();
         pos += n;
-        // Only the file's last line may lack its line end, or ask for a next.
-        for (int fill = 0; fill < 2 && s.end == in.size() && out.compare(pos, 2, "\r\n") == 0;
-             ++fill)
-            pos += 2;
+        // Only the file's last line may lack its line end, or ask for a next
+        // (closed by an empty line, or by one setting the empty key).
+        if (s.end == in.size()) {
+            for (const char* fill : {"\r\n", "\r\n", "=\r\n"})
+                if (out.compare(pos, strlen(fill), fill) == 0)
+                    pos += strlen(fill);
+        }
     }
     std::string ours;
     for (const auto& s : kOurs)
@@ -203,20 +206,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         return 0;  // Java cannot read the input at all
     if (!Load(out, after))
         abort();
+    // The settings found are the ones Java reads, so duplicates are too.
+    if (settings.size() != before.size())
+        abort();
+    for (size_t i = 0; i < settings.size(); ++i) {
+        std::string value;
+        if (settings[i].key != before[i].first || !Convert(settings[i].rawValue, value) ||
+            value != before[i].second)
+            abort();
+    }
     Entries expected;
     for (const auto& e : before)
         if (!ourKeys.count(e.first))
             expected.push_back(e);
-    // The one thing lines after it change: a file that ends in backslashes
-    // alone (nothing before them on their line) sets the empty key to "";
-    // followed by an empty line, as it must be then, it sets nothing.
-    if (lastKept && lastKept->continuedAtEnd) {
-        Entries alone, closed;
-        const std::string span = in.substr(lastKept->begin, lastKept->end - lastKept->begin);
-        if (Load(span, alone) && Load(span + "\r\n\r\n", closed) && alone.size() == 1 &&
-            closed.empty() && !expected.empty() && expected.back() == alone[0])
-            expected.pop_back();
-    }
     for (const auto& s : kOurs) {
         std::string value;
         Convert(s.second, value);

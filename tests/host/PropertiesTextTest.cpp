@@ -102,7 +102,24 @@ TEST(PropertiesText, LineEndsBackslashesAndComments)
         // ours apart from that value.
         {"a=b\\", "a=b\\\r\n\r\n" + tail},
         {"a=b\\\r\n", "a=b\\\r\n\r\n" + tail},
+        {"=\\", "=\\\r\n\r\n" + tail},                        // "=" is read already
         {std::string("a=\0\x1a\xff", 5), std::string("a=\0\x1a\xff\r\n", 7) + tail},
+        // A line holding only a backslash reads as nothing yet; Java takes
+        // the line after it afresh, so a comment there is one (its backslash
+        // goes on in no line) and "k=old" is a setting of its own.
+        {"\\\n#x\\\nk=old\n", tail},
+        {"\\\n#x\\\nk=old\na=1\n", "a=1\n" + tail},
+        {"\\\n#x\\\na=1\nk=old\n", "\\\n#x\\\na=1\n" + tail},
+        {"\\\n\nk=old\n", tail},                          // an empty line ends nothing
+        {" \\\r\n\t\\\r\n! c\r\n  a=1\r\n", " \\\r\n\t\\\r\n! c\r\n  a=1\r\n" + tail},
+        {"a=1\n\\\n#x", "a=1\n" + tail},                    // sets nothing
+        {"a=1\n\\\r\n", "a=1\n" + tail},                   // ...nor after CR LF
+        // As the last line, with no line end, LF or CR, it sets the empty key
+        // to "", which an empty line would undo.
+        {":x\n\\", ":x\n\\\r\n=\r\n" + tail},
+        {":x\n\\\n", ":x\n\\\n=\r\n" + tail},
+        {":x\r\\\r", ":x\r\\\r=\r\n" + tail},
+        {"\\\n#x\n \\", "\\\n#x\n \\\r\n=\r\n" + tail},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.out, ReplacePropertySettings(c.file, ours)) << c.file;
@@ -118,6 +135,40 @@ TEST(PropertiesText, DuplicatesAsJavaReadsTheKeys)
     EXPECT_EQ("3", duplicates[0].newValue);
     EXPECT_EQ("3", duplicates[1].oldValue);
     EXPECT_EQ("4", duplicates[1].newValue);
+}
+
+// The settings Java reads where lines hold only a backslash: the lines after
+// one are taken afresh, and only the file's last line sets the empty key.
+TEST(PropertiesText, LoneBackslashLinesAsJavaReadsThem)
+{
+    struct Case {
+        std::string file;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {"\\\n#x\\\nk=1\nb=2\n", {"k", "b"}},
+        {"\\\n!x\\\n\\\n\n  k=1\\\n  2\n", {"k"}},
+        {"\\\n\nk=1\n", {"k"}},
+        {"=x\n\\\n", {"", ""}},
+        {"=x\n\\", {"", ""}},
+        {"=x\n\\\r", {"", ""}},
+        {"=x\n\\\r\n", {""}},
+        {"=x\n\\\n  ", {""}},
+        {"=x\n\\\n#c", {""}},
+        {"=x\n\\\n\n", {""}},
+        {"k=1\\\n\\\n#x\n", {"k"}},  // inside a setting it is a continuation
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> keys;
+        for (const PropertySetting& s : ParsePropertiesText(c.file))
+            keys.push_back(s.key);
+        EXPECT_EQ(c.keys, keys) << c.file;
+    }
+    const std::string file = "\\\n#x\\\nk=1\\\n 2\n";
+    const auto settings = ParsePropertiesText(file);
+    ASSERT_EQ(1u, settings.size());
+    EXPECT_EQ("12", settings[0].rawValue);
+    EXPECT_EQ(0u, settings[0].begin);
+    EXPECT_EQ(file.size(), settings[0].end);
 }
 
 }  // namespace
