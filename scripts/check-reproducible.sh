@@ -31,8 +31,9 @@ build "$work/a"
 build "$work/second-build/b"
 status=0
 for t in "${targets[@]}"; do
-  one=$(find "$work/a/out" -type f \( -name "$t" -o -name "$t.exe" \) -perm -u+x | head -n 1)
-  two=${one/#$work\/a\/out/$work/second-build/b/out}
+  # Wherever the preset puts it (its build folder, or a folder of its own).
+  one=$(find "$work/a" -type f \( -name "$t" -o -name "$t.exe" \) -perm -u+x | sort | head -n 1)
+  two=${one/#$work\/a/$work/second-build/b}
   if [ -z "$one" ] || [ ! -f "$two" ]; then
     echo "$t: not built"; status=1; continue
   fi
