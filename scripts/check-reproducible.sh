@@ -16,32 +16,39 @@ unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 work=$(mktemp -d "${TMPDIR:-/tmp}/reproducible.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-build() {  # build FOLDER: copy the sources there, build the targets
-  local dir=$1
+# Both copies first, so both builds see the same sources even if the tree
+# changes meanwhile. Folder names of different lengths, so no offset can
+# hide a path.
+one=$work/a
+two=$work/second-build/b
+for dir in "$one" "$two"; do
   mkdir -p "$dir"
   tar -C "$src" --exclude=./build --exclude=./dist --exclude=./.git -cf - . | tar -C "$dir" -xf -
+done
+
+build() {  # build FOLDER: the targets, in FOLDER/out
+  local dir=$1
   cmake -S "$dir" -B "$dir/out" --preset "$preset" -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 ||
     { cat "$work/configure.log"; exit 1; }
   cmake --build "$dir/out" --parallel 2 --target "${targets[@]}" >"$work/build.log" 2>&1 ||
     { cat "$work/build.log"; exit 1; }
 }
 
-# Folder names of different lengths, so no offset can hide a path.
-build "$work/a"
-build "$work/second-build/b"
+build "$one"
+build "$two"
 status=0
 for t in "${targets[@]}"; do
   # Wherever the preset puts it (its build folder, or a folder of its own).
-  one=$(find "$work/a" -type f \( -name "$t" -o -name "$t.exe" \) -perm -u+x | sort | head -n 1)
-  two=${one/#$work\/a/$work/second-build/b}
-  if [ -z "$one" ] || [ ! -f "$two" ]; then
+  a=$(find "$one" -type f \( -name "$t" -o -name "$t.exe" \) -perm -u+x | sort | head -n 1)
+  b=$two${a#"$one"}
+  if [ -z "$a" ] || [ ! -f "$b" ]; then
     echo "$t: not built"; status=1; continue
   fi
-  if cmp -s "$one" "$two"; then
-    echo "$(basename "$one"): identical, $(stat -c %s "$one") bytes, sha256 $(sha256sum <"$one" | cut -d' ' -f1)"
+  if cmp -s "$a" "$b"; then
+    echo "$(basename "$a"): identical, $(stat -c %s "$a") bytes, sha256 $(sha256sum <"$a" | cut -d' ' -f1)"
   else
-    echo "$(basename "$one"): the two builds differ:"
-    cmp -l "$one" "$two" | head -n 20
+    echo "$(basename "$a"): the two builds differ (offset, then the bytes in octal):"
+    cmp -l "$a" "$b" | head -n 20
     status=1
   fi
 done
