@@ -70,9 +70,11 @@ def check_pe(name, data, version, machine=None):
 def check_versions(source, exes):
     version = read_version(source)
     for exe in exes:
+        before = len(faults)
         with open(exe, "rb") as f:
             check_pe(os.path.basename(exe), f.read(), version)
-        print(f"{os.path.basename(exe)}: version resources read {version}")
+        if len(faults) == before:
+            print(f"{os.path.basename(exe)}: no link time, version resources read {version}")
 
 
 def read_sums(text):
