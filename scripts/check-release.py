@@ -145,8 +145,8 @@ def check_zip(source, path):
             fault(f"SHA256SUMS lists {name}, which is not in the zip")
 
     # The version, wherever a user reads it.
-    for name in ("setup.exe", "tools/windows/setup-check.exe"):
-        if name in files:
+    for name in sorted(files):
+        if name == "setup.exe" or (name.startswith("tools/windows/") and name.endswith(".exe")):
             check_pe(name, files[name], version, 0x14C if name == "setup.exe" else None)
     release = files.get("RELEASE.md", b"").decode("utf-8", "replace")
     if not release.startswith(f"# setup {version}\n"):
@@ -159,13 +159,18 @@ def check_zip(source, path):
         unpacked = os.path.join(work, "unpacked")
         with zipfile.ZipFile(path) as z:
             z.extractall(unpacked)
-        linux = os.path.join(unpacked, top, "tools", "linux-x86_64", "setup-check")
-        if os.path.isfile(linux) and os.uname().machine == "x86_64" and sys.platform == "linux":
-            os.chmod(linux, 0o755)
-            run = subprocess.run([linux, "--version"], capture_output=True, text=True)
-            if run.returncode != 0 or run.stdout != f"setup-check {version}\n":
-                fault(f"tools/linux-x86_64/setup-check --version printed {run.stdout!r} "
-                      f"(exit {run.returncode})")
+            # As unzip does: the modes the entries carry.
+            for info in z.infolist():
+                os.chmod(os.path.join(unpacked, info.filename), (info.external_attr >> 16) & 0o777)
+        # Every Linux tool names the version: "<tool> <version>".
+        tools = os.path.join(unpacked, top, "tools", "linux-x86_64")
+        if os.path.isdir(tools) and os.uname().machine == "x86_64" and sys.platform == "linux":
+            for tool in sorted(os.listdir(tools)):
+                run = subprocess.run([os.path.join(tools, tool), "--version"],
+                                     capture_output=True, text=True)
+                if run.returncode != 0 or run.stdout.splitlines()[:1] != [f"{tool} {version}"]:
+                    fault(f"tools/linux-x86_64/{tool} --version printed {run.stdout!r} "
+                          f"(exit {run.returncode})")
 
         # The same inputs give the same bytes: pack the unpacked files again
         # from other folders, with other file times, and compare.

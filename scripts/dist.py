@@ -51,6 +51,8 @@ def epoch_of(source):
 def release_text(version, commit, files):
     top = f"{NAME}-{version}"
     listing = "\n".join(f"- `{path}`" for path in files)
+    pack = ("\n`tools/` also holds `setup-pack` for both systems; its page in\n"
+            "`docs/` says what it does.\n" if any("setup-pack" in path for path in files) else "")
     return f"""# {NAME} {version}
 
 Built from commit {commit}.
@@ -68,7 +70,7 @@ documentation in `docs/` is plain Markdown; start with
 `docs/building-a-medium.md`, and `docs/changes.md` says what changed from
 one version to the next. `example/` holds the sample medium's `setup.ini`
 and the source of its small Java installer.
-
+{pack}
 ## Checking the sums
 
 In the folder `{top}`:
