@@ -41,8 +41,8 @@ TEST(Version, TextAndNumbersComeFromTheVersionFile)
 TEST(Version, SetupCheckPrintsIt)
 {
     std::ostringstream out, err;
-    const int code = RunCheckTool({"--version"}, out, err,
-                                  [](const std::string&) { return std::unique_ptr<IMediumFiles>(); });
+    const auto noMedium = [](const std::string&) { return std::unique_ptr<IMediumFiles>(); };
+    const int code = RunCheckTool({"--version"}, out, err, noMedium);
     EXPECT_EQ(kCheckClean, code);
     EXPECT_EQ("setup-check " SETUP_VERSION_TEXT "\n", out.str());
     EXPECT_EQ("", err.str());
@@ -58,7 +58,7 @@ TEST(Version, TheListOfChangesStartsWithIt)
 // changes names earlier versions too and is left out.
 TEST(Version, ThePagesNameIt)
 {
-    const std::regex mention(R"((setup |setup-|setup-check )([0-9]+(\.[0-9]+)+)( started|\.zip|\b))");
+    const std::regex mention(R"((setup |setup-|setup-check )([0-9]+(\.[0-9]+)+)\b)");
     std::vector<std::string> pages = {SETUP_SOURCE_DIR "/README.md"};
     DIR* dir = opendir(SETUP_SOURCE_DIR "/docs");
     ASSERT_NE(nullptr, dir);
@@ -73,7 +73,8 @@ TEST(Version, ThePagesNameIt)
         std::ifstream in(page);
         std::string line;
         for (int n = 1; std::getline(in, line); ++n)
-            for (std::sregex_iterator m(line.begin(), line.end(), mention), end; m != end; ++m, ++seen)
+            for (std::sregex_iterator m(line.begin(), line.end(), mention), end; m != end;
+                 ++m, ++seen)
                 EXPECT_EQ(SETUP_VERSION_TEXT, (*m)[2].str()) << page << ":" << n << ": " << line;
     }
     // The log's first line in the diagnosing page at least.
