@@ -46,9 +46,11 @@ public:
 
     // Starts an external program: by process creation or through the shell,
     // as the Windows version and preferShell decide. Parameters begin with a
-    // blank. True when the program was started.
+    // blank. True when the program was started. With watch, the window
+    // watcher starts once the start is announced (so never in a dry run),
+    // right before the program.
     bool StartCommand(const std::string& command, const std::string& parameters, bool wait,
-                      bool preferShell, bool hidden = false);
+                      bool preferShell, bool hidden = false, bool watch = false);
     // The short (8.3) form of a path; the path itself when there is none.
     std::string GetShortPath(const std::string& path);
     // The file can be opened for reading (a folder cannot).
@@ -58,6 +60,7 @@ public:
 
     // Stages of other parts of the program, in the order the sequence calls them.
     bool ParseIni(const std::string& iniFile);
+    void BeginBeforeSettings();
     bool ParseCommandLine();
     // The same for a given command line (program path first).
     bool ParseCommandLine(const std::string& commandLine);

@@ -241,10 +241,8 @@ void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool insta
     DebugBox("System Properties passed to the JVM", properties);
     properties = ReplaceNoBreakSpaces(properties, GetACP());
 
-    // Stopped by the sequence once the installer has been started (or has
-    // ended, when it is awaited).
-    StartWatcherThread();
-
+    // The watcher runs from the installer's start until the sequence stops
+    // it (once the installer has been started, or has ended when awaited).
     m_strProgramParameters = ProgramParametersForm(m_strProgramParameters);
     const bool wait = !m_bExitImmediately;
     bool started;
@@ -253,13 +251,13 @@ void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool insta
         started = StartCommand(javaExecutable,
                                JarFormParameters(properties, m_strInstallerJar,
                                                  m_strProgramParameters, GetACP()),
-                               wait, false);
+                               wait, false, false, true);
     } else {
         DebugBox("JVM START", "Starting JVM with class: " + m_strMainClass);
         started = StartCommand(javaExecutable,
                                ClassFormParameters(m_strClassPath, properties, m_strMainClass,
                                                    m_strProgramParameters, GetACP()),
-                               wait, false);
+                               wait, false, false, true);
     }
     if (!started)
         EndRun(RunOutcome::FatalError);

@@ -124,11 +124,12 @@ bool IsUsableInCheckBatch(const std::string& appDataLeaf)
     return appDataLeaf.find_first_of("\"\r\n") == std::string::npos;
 }
 
-std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect)
+std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect, bool usersMayChange)
 {
     // A self-relative descriptor, little-endian: header, owner, access list.
     // Full control is FILE_ALL_ACCESS (0x1F01FF), read and run
-    // FILE_GENERIC_READ | FILE_GENERIC_EXECUTE (0x1200A9).
+    // FILE_GENERIC_READ | FILE_GENERIC_EXECUTE (0x1200A9), change adds
+    // FILE_GENERIC_WRITE and DELETE (0x1301BF).
     static const unsigned char kDescriptor[] = {
         1, 0, 0x04, 0x80,  // revision; SE_DACL_PRESENT | SE_SELF_RELATIVE
         20, 0, 0, 0,       // owner at 20
@@ -150,6 +151,11 @@ std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect)
     if (folder)
         for (size_t flags : {45, 69, 89})
             descriptor[flags] = 3;  // OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE
+    if (usersMayChange) {
+        descriptor[92] = 0xBF;
+        descriptor[93] = 0x01;
+        descriptor[94] = 0x13;
+    }
     return descriptor;
 }
 

@@ -74,7 +74,11 @@ void DeleteTreeW(const std::wstring& dir)
             if (name == L"." || name == L"..")
                 continue;
             std::wstring full = dir + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // A link goes, never what it points to.
+                if (!RemoveDirectoryW(full.c_str()))
+                    DeleteFileW(full.c_str());
+            } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 DeleteTreeW(full + L"\\");
             } else {
                 SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -336,7 +340,50 @@ std::string BuildEnvironment(const std::vector<std::pair<std::string, std::strin
 
 void RemoveFolder(const std::string& dir)
 {
+    std::string path = dir;
+    if (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (!RemoveDirectoryA(path.c_str()))
+            DeleteFileA(path.c_str());
+        return;
+    }
     DeleteTree(dir);
+}
+
+bool MakeFolderLink(const std::string& link, const std::string& target)
+{
+    typedef char*(CDECL * UnixNameFn)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return false;
+    std::string names[2];
+    const std::string* paths[2] = {&target, &link};
+    for (int i = 0; i < 2; ++i) {
+        char* name = unixName(Widen(*paths[i]).c_str());
+        if (!name)
+            return false;
+        names[i] = name;
+        HeapFree(GetProcessHeap(), 0, name);
+    }
+    // The Linux program runs natively, with its words split as Windows does.
+    std::string command = "ln -s \"" + names[0] + "\" \"" + names[1] + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION created = {};
+    if (!CreateProcessA("Z:\\usr\\bin\\ln", &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &created))
+        return false;
+    WaitForSingleObject(created.hProcess, 30000);
+    DWORD code = 1;
+    GetExitCodeProcess(created.hProcess, &code);
+    CloseHandle(created.hThread);
+    CloseHandle(created.hProcess);
+    const DWORD attributes = GetFileAttributesA(link.c_str());
+    return code == 0 && attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 std::string ShortPath(const std::string& path)

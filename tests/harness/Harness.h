@@ -59,6 +59,9 @@ private:
 // Deletes a folder (ending in a backslash) with everything in it, for files
 // a program under test leaves outside its medium.
 void RemoveFolder(const std::string& dir);
+// Makes link a symbolic link to the folder target, which Wine shows as a
+// reparse point (as Windows shows a junction); false when it cannot.
+bool MakeFolderLink(const std::string& link, const std::string& target);
 
 // The short (8.3) form of an existing path, as the setup hands it on; the
 // path itself when there is none.
