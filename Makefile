@@ -1,5 +1,5 @@
 # Set-up commands. `make test` and `make demo` install what is missing first.
-.PHONY: deps build test demo screenshots clean
+.PHONY: deps build test dist demo screenshots clean
 
 WINE_PREFIX := $(CURDIR)/build/win64/wineprefix
 WINE_SESSION := scripts/wine-session $(WINE_PREFIX)
@@ -16,9 +16,14 @@ build: deps
 	cmake --build --preset win32-release
 
 test: build
+	bash scripts/dist.sh
 	ctest --preset host
 	ctest --preset win32-release
 	$(WINE_SESSION) ctest --preset win64
+
+# The release: dist/setup-<version>.zip from the release presets.
+dist: deps
+	bash scripts/dist.sh
 
 demo: deps
 	cmake --preset win64

@@ -2,6 +2,8 @@
 
 #include "check/MediumCheck.h"
 
+#include "SetupVersion.h"
+
 namespace {
 
 const char kUsage[] =
@@ -17,6 +19,8 @@ const char kUsage[] =
     "  --env=NAME=VALUE  an environment variable of the target machine\n"
     "                    (repeatable); others are shown as <NAME>\n"
     "  -- SETUP_ARGS     the command line the medium is started with\n"
+    "  --version         print the version of setup-check (and of the setup.exe\n"
+    "                    released with it)\n"
     "\n"
     "Exit code: 0 clean, 1 an error was found (or a warning, with --strict),\n"
     "2 usage error.\n";
@@ -72,6 +76,10 @@ int RunCheckTool(const std::vector<std::string>& args, std::ostream& out, std::o
         }
         if (a == "--help" || a == "-h") {
             out << kUsage;
+            return kCheckClean;
+        }
+        if (a == "--version") {
+            out << "setup-check " SETUP_VERSION_TEXT "\n";
             return kCheckClean;
         }
         if (a == "--strict") {

@@ -1,9 +1,9 @@
 // Resource identifiers, one header for all of them.
 #pragma once
 
-// The program's version: its version resource, and the first line of a log.
-#define SETUP_VERSION_NUMBERS 1,0,0,0
-#define SETUP_VERSION_TEXT "1.0.0.0"
+// The program's version (its version resource, the first line of a log),
+// generated from the file VERSION.
+#include "SetupVersion.h"
 
 // Dialog templates
 #define IDD_ABOUTBOX 100

@@ -2,6 +2,8 @@
 // the log of a run, the dry run and the unattended mode.
 #include "tests/harness/Harness.h"
 
+#include "SetupVersion.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -341,8 +343,9 @@ TEST(Log, NormalRunInOrderAppendedWithSecretsMasked)
     EXPECT_EQ(std::string::npos, text.find("s3cr3t"));
     const std::vector<std::string> events = LogEvents(text);
     const std::string exe = medium.Path("setup.exe");
-    const size_t firstRun = Find(events, "setup 1.0.0.0 started: " + exe);
-    const size_t secondRun = Find(events, "setup 1.0.0.0 started: " + exe, firstRun + 1);
+    const std::string started = "setup " SETUP_VERSION_TEXT " started: " + exe;
+    const size_t firstRun = Find(events, started);
+    const size_t secondRun = Find(events, started, firstRun + 1);
     ASSERT_LT(secondRun, events.size()) << text;
     EXPECT_EQ("command line: \"" + exe + "\" -log logs\\run.log", events[secondRun + 1]);
 
