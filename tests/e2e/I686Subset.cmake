@@ -1,0 +1,46 @@
+# The end-to-end tests that the i686 tier runs (tests/CMakeLists.txt): the
+# whole suite takes too long under qemu-i386. Each line says what it is there
+# for; every function the setup looks up at run time and every stage is
+# reached by at least one of them.
+set(i686_e2e_subset
+  # The harness itself, built for i686 (fakes, UI driver, job objects).
+  Harness.RecordsDialogsStartedProgramsAndFiles
+  # Help dialog and its system menu (the dialog framework, window procedures).
+  HelpRun.SystemMenuOpensTheAboutBoxOwnedByTheHelpDialog
+  # Version gates on each faked Windows version (RtlGetVersion, version
+  # structures), the sequence's debug boxes, newer Windows named
+  # (IsWow64Process2, GetNativeSystemInfo).
+  WindowsVersionGate.AdmitsAndRefusesEachSystemByItsToken
+  WindowsVersionGate.DebugBoxesOfTheSequenceInOrder
+  NewerWindowsGate.SwitchOnNamesTheRealSystemToTheUserAndTheInstaller
+  # The Java run and its properties; drive probing (GetDiskFreeSpaceExA,
+  # GlobalMemoryStatusEx); the registry walk in the 32-bit view; the watcher
+  # thread (SetWinEventHook) and a hung console window.
+  JavaRun.SettingsReachTheInstallerExactly
+  JavaRun.DriveItemsForHardDiskEmptyCdRomAndNetworkDrive
+  JavaRun.HigherVersionFromTheRegistryWalk
+  JavaRun.MissingHomeIsUnpackedBySelfExtractorUnderProgressDialog
+  JavaRun.HungConsoleWindowDoesNotHoldTheSetup
+  # Prerequisite stages with their restart entry and restart prompt
+  # (ws2_32 WSAStartup/WSACleanup, the version library, the setup library).
+  DirectXStage.InstallerWindowIsClickedThenRestartIsRegistered
+  RestartEntry.WrittenOnlyForAnExistingLastRunFile
+  WinsockStage.InstallerWindowClosedOnSuccessAndRestartPromptEndsTheRun
+  CRuntimeStage.RedistributableBySystemLanguage
+  # -jrejws (netapi32 NetUserGetLocalGroups, SetFileSecurityA) and -msi.
+  JreJwsRun.InstallsTheRuntimeAndConfiguresWebStart
+  JreJwsRun.OnlyAdministratorsMayChangeTheLogOnBatch
+  ConfigRun.MsiPackageIsInstalledAndAwaited
+  # -u (the environment broadcast) and libraries planted beside setup.exe.
+  ConfigRun.EnvironmentBroadcastEndsTheRun
+  ConfigRun.LibrariesPlantedBesideTheSetupAreNotLoaded
+  # Deployment runs: exit codes, log, dry run, unattended (AttachConsole).
+  ExitCode.EachOutcomeOfARun
+  Log.NormalRunInOrderAppendedWithSecretsMasked
+  DryRun.StartsNothingAndPrintsTheCommandLineANormalRunStarts
+  Unattended.NoWindowAndTheDocumentedCode
+  # Today's runtimes on a 32-bit system (IsWow64Process says no).
+  ModernRuntimes.*
+  # A medium folder outside the ANSI code page (the wide calls looked up).
+  FolderNames.MediumOutsideTheCodePageRunsFromItsShortName
+)
