@@ -33,7 +33,8 @@ mkdir -p "$I686_WINE/debs" "$I686_WINE/apt/lists/partial" "$I686_WINE/apt/archiv
 export DEBIAN_FRONTEND=noninteractive
 
 # 1. The i386 packages: the architecture known to apt (lists only), the
-#    closure of wine32:i386 resolved against this system, downloaded alone.
+#    closure of wine32:i386 resolved against this system, its i386 part
+#    downloaded alone (apt would also fetch updates of amd64 packages).
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   echo "i686-wine: adding the i386 architecture to dpkg (package lists only, nothing installed)"
   dpkg --add-architecture i386
@@ -43,11 +44,11 @@ if ! apt-cache show "wine32:i386=$wine_version" >/dev/null 2>&1; then
   apt-cache show "wine32:i386=$wine_version" >/dev/null 2>&1 ||
     die "wine32:i386 $wine_version is not offered by this machine's package sources"
 fi
-sim=$(apt-get install -s -q --no-install-recommends "wine32:i386=$wine_version" 2>&1) ||
-  die "apt cannot resolve wine32:i386 $wine_version: $(echo "$sim" | tail -5)"
-# "Inst name:i386 [old] (version suite [i386])"
-mapfile -t wanted < <(echo "$sim" | awk '$1 == "Inst" && $2 ~ /:i386$/ {
-  v = ($3 ~ /^\[/) ? $4 : $3; sub(/^\(/, "", v); print $2 "=" v }')
+uris=$(apt-get install --print-uris -q -y --no-install-recommends "wine32:i386=$wine_version" 2>&1) ||
+  die "apt cannot resolve wine32:i386 $wine_version: $(echo "$uris" | tail -5)"
+# "'URI' name_version_i386.deb size hash", the epoch's colon written %3a.
+mapfile -t wanted < <(echo "$uris" | awk '$1 ~ /^\x27/ && $2 ~ /_i386\.deb$/ {
+  split($2, f, "_"); v = f[2]; gsub(/%3a/, ":", v); print f[1] ":i386=" v }')
 [ ${#wanted[@]} -gt 0 ] || die "apt resolved no i386 package for wine32:i386"
 missing=()
 for pv in "${wanted[@]}"; do
@@ -56,7 +57,7 @@ for pv in "${wanted[@]}"; do
 done
 if [ ${#missing[@]} -ne 0 ]; then
   echo "i686-wine: downloading ${#missing[@]} of ${#wanted[@]} i386 packages"
-  (cd "$I686_WINE/debs" && apt-get download -q "${missing[@]}") ||
+  (cd "$I686_WINE/debs" && apt-get download -q -o APT::Sandbox::User=root "${missing[@]}") ||
     die "downloading the i386 packages failed (see above); nothing was unpacked"
 fi
 
@@ -71,9 +72,10 @@ if [ ! -x "$I686_WINE_QEMU" ]; then
   apt_private=(-o "Dir::Etc::sourcelist=$I686_WINE/apt/sources.list" -o Dir::Etc::sourceparts=-
                -o "Dir::State::lists=$I686_WINE/apt/lists" -o "Dir::Cache::archives=$I686_WINE/apt/archives"
                -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= -o APT::Architectures::=amd64)
-  apt-get "${apt_private[@]}" update -q || die "reading the $codename-backports package list failed"
+  apt-get "${apt_private[@]}" -o APT::Sandbox::User=root update -q ||
+    die "reading the $codename-backports package list failed"
   rm -f "$I686_WINE"/apt/archives/qemu-user_*.deb
-  (cd "$I686_WINE/apt/archives" && apt-get "${apt_private[@]}" download -q "qemu-user/$codename-backports") ||
+  (cd "$I686_WINE/apt/archives" && apt-get "${apt_private[@]}" download -q -o APT::Sandbox::User=root "qemu-user/$codename-backports") ||
     die "downloading qemu-user from $codename-backports failed"
   mkdir -p "$I686_WINE/qemu.new"
   dpkg-deb --fsys-tarfile "$I686_WINE"/apt/archives/qemu-user_*.deb |
@@ -102,13 +104,13 @@ chmod 755 "$I686_WINE_ROOT.new/usr/lib/wine/wine-preloader"
 rm -rf "$I686_WINE_ROOT"
 mv "$I686_WINE_ROOT.new" "$I686_WINE_ROOT"
 # Packages of an older Wine or older libraries are not needed again.
+declare -A current=()
+for pv in "${wanted[@]}"; do
+  name=${pv%%:i386=*} version=${pv#*=}
+  current["${name}_${version//:/%3a}_i386.deb"]=1
+done
 for f in "$I686_WINE"/debs/*.deb; do
-  keep=
-  for pv in "${wanted[@]}"; do
-    name=${pv%%:i386=*} version=${pv#*=}
-    [ "$(basename "$f")" = "${name}_${version//:/%3a}_i386.deb" ] && keep=1 && break
-  done
-  [ -n "$keep" ] || rm -f "$f"
+  [ -n "${current[${f##*/}]:-}" ] || rm -f "$f"
 done
 echo "$stamp" >"$I686_WINE/ready"
 echo "i686-wine: ready in $(( $(date +%s) - started )) s"

@@ -109,6 +109,11 @@ private:
     std::vector<SavedValue> m_saved;
 };
 
+// The Windows that a tier stands for: the x86_64 tier (a 64-bit build in a
+// 64-bit prefix) for 64-bit Windows, the i686 tier (a 32-bit prefix) for
+// 32-bit Windows, where there is no Wow6432Node and no 64-bit runtime runs.
+inline bool Windows64() { return sizeof(void*) == 8; }
+
 // The system directory of the programs under test, ending in a backslash.
 std::string SystemDir();
 
