@@ -3,8 +3,10 @@
 # for; every function the setup looks up at run time and every stage is
 # reached by at least one of them.
 set(i686_e2e_subset
-  # The harness itself, built for i686 (fakes, UI driver, job objects).
+  # The harness itself, built for i686 (fakes, UI driver, job objects), and
+  # the prefix standing for 32-bit Windows.
   Harness.RecordsDialogsStartedProgramsAndFiles
+  Harness.PrefixIsTheSystemTheTierStandsFor
   # Help dialog and its system menu (the dialog framework, window procedures).
   HelpRun.SystemMenuOpensTheAboutBoxOwnedByTheHelpDialog
   # Version gates on each faked Windows version (RtlGetVersion, version

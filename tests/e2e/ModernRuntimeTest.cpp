@@ -138,6 +138,16 @@ TEST(ModernRuntimes, OnlyTheRequiredFeatureReleaseWithoutHigherVersions)
                                       "Debug=1\n"));
     RunResult r = RunMedium(medium, WithoutJavaHome());
     const FakeRun* run = Launcher(r);
+    if (!Windows64()) {
+        // The only 11 is a 64-bit runtime: the user is told of the 32-bit 17.
+        EXPECT_EQ(nullptr, run) << r.Report();
+        ASSERT_FALSE(r.dialogs.empty()) << r.Report();
+        EXPECT_EQ("Java(TM) Virtual Machine not found", r.dialogs.back().caption);
+        EXPECT_EQ("Setup detected a Java(TM) Virtual Machine 17.0.9.\n"
+                  "For proper setup execution, version 11.0.0 is required",
+                  r.dialogs.back().text);
+        return;
+    }
     ASSERT_NE(nullptr, run) << r.Report();
     EXPECT_EQ(ShortPath(medium.Path("zulu11\\bin\\java.exe")), run->argv[0]);
     EXPECT_EQ("11.0.21", PropertySent(run->argv, "com.orbelta.install.jvmversion"));

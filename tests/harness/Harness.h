@@ -11,6 +11,12 @@
 
 namespace harness {
 
+// How many times slower than natively the programs under test may run: the
+// environment variable HARNESS_PATIENCE (1 to 20, default 1), which the i686
+// tier sets, as qemu-i386 emulates every instruction there. The driver's
+// waits and RunOptions' time limits are multiplied by it.
+DWORD Patience();
+
 // Folder of the harness binaries (setup.exe, fakeprog.exe, ...), with a
 // trailing backslash.
 std::string BinDir();
@@ -160,7 +166,8 @@ struct Dialog {
 // (empty matches every dialog): press the button with text `press`,
 // or with action "close" (WM_CLOSE), "leave" (let it be), "escape" (the
 // Escape key) or "syscommand" (the system-menu command whose number is
-// `press`; the dialog stays and is answered as usual after two seconds).
+// `press`; the dialog stays and is answered as usual after two seconds,
+// times Patience()).
 struct Rule {
     std::string caption;
     std::string press;
