@@ -203,13 +203,18 @@ private:
         auto it = m_seen.find(hwnd);
         if (it == m_seen.end()) {
             Sleep(50);  // let the dialog finish drawing its controls
-            // A window turns visible before its caption is set and its thread
-            // is back in its message loop; a slow program is not there yet.
-            DWORD_PTR ignored = 0;
-            SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000 * Patience(), &ignored);
             if (!IsWindow(hwnd))
                 return;
             Dialog d = Read(hwnd);
+            if (d.caption.empty()) {
+                // A program that took seconds to start counts as hung until it
+                // pumps messages again, and every read fails at once: wait for
+                // its message loop (not "abort if hung"), then read again.
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 2000 * Patience(), &ignored);
+                if (IsWindow(hwnd))
+                    d = Read(hwnd);
+            }
             m_dialogs.push_back(d);
             it = m_seen.emplace(hwnd, Seen{m_dialogs.size() - 1, GetTickCount(), 0}).first;
             Answer(hwnd, it->second);
