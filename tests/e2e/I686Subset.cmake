@@ -1,7 +1,8 @@
 # The end-to-end tests that the i686 tier runs (tests/CMakeLists.txt): the
 # whole suite takes too long under qemu-i386. Each line says what it is there
-# for; every function the setup looks up at run time and every stage is
-# reached by at least one of them.
+# for; every stage is reached, and every function the setup looks up at run
+# time except those of netapi32 and the wide path calls of a medium folder
+# outside the code page (their tests are left out, see below).
 set(i686_e2e_subset
   # The harness itself, built for i686 (fakes, UI driver, job objects), and
   # the prefix standing for 32-bit Windows.
