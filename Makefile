@@ -1,11 +1,16 @@
 # Set-up commands. `make test` and `make demo` install what is missing first.
-.PHONY: deps build test dist demo screenshots clean
+.PHONY: deps i686-wine build test dist demo screenshots clean
 
 WINE_PREFIX := $(CURDIR)/build/win64/wineprefix
 WINE_SESSION := scripts/wine-session $(WINE_PREFIX)
+WINE32_SESSION := scripts/wine32-session $(CURDIR)/build/win32/wineprefix
 
 deps:
 	@bash scripts/deps.sh
+
+# The 32-bit Wine of the i686 tier (downloaded once, kept outside the tree).
+i686-wine: deps
+	@bash scripts/i686-wine-setup.sh
 
 build: deps
 	cmake --preset host
@@ -14,12 +19,15 @@ build: deps
 	cmake --build --preset win64
 	cmake --preset win32-release
 	cmake --build --preset win32-release
+	cmake --preset win32
+	cmake --build --preset win32
 
-test: build
+test: build i686-wine
 	bash scripts/dist.sh
 	ctest --preset host
 	ctest --preset win32-release
 	$(WINE_SESSION) ctest --preset win64
+	$(WINE32_SESSION) ctest --preset win32
 
 # The release: dist/setup-<version>.zip from the release presets.
 dist: deps

@@ -7,7 +7,7 @@ pkgs=(
   cmake make ninja-build clang libclang-rt-14-dev
   g++ googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
-  wine wine64 xvfb x11-utils
+  wine wine64 xvfb x11-utils libz-mingw-w64
   python3
 )
 

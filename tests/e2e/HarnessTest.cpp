@@ -33,6 +33,28 @@ TEST(Harness, RecordsDialogsStartedProgramsAndFiles)
     EXPECT_EQ("answered OK", medium.ReadFile("probe.txt"));
 }
 
+TEST(Harness, PrefixIsTheSystemTheTierStandsFor)
+{
+    // Tests that expect one system or the other are only right when the
+    // prefix is that system.
+    typedef BOOL(WINAPI * IsWow64ProcessFn)(HANDLE, BOOL*);
+    const auto isWow64 = reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsWow64Process")));
+    BOOL wow64 = FALSE;
+    ASSERT_NE(nullptr, isWow64);
+    ASSERT_TRUE(isWow64(GetCurrentProcess(), &wow64));
+    EXPECT_FALSE(wow64);  // either a 64-bit process or 32-bit Windows
+    SYSTEM_INFO info = {};
+    GetNativeSystemInfo(&info);
+    EXPECT_EQ(Windows64() ? PROCESSOR_ARCHITECTURE_AMD64 : PROCESSOR_ARCHITECTURE_INTEL,
+              info.wProcessorArchitecture);
+    HKEY key = nullptr;
+    const LONG wow6432 = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Wow6432Node", 0, KEY_READ, &key);
+    if (key)
+        RegCloseKey(key);
+    EXPECT_EQ(Windows64(), wow6432 == ERROR_SUCCESS);
+}
+
 TEST(Harness, AnswersByRuleAndPassesTheEnvironment)
 {
     Medium medium("probe.exe", "harness_probe.exe");

@@ -1,7 +1,11 @@
 // A medium that asks for today's runtimes (FindModernRuntimes=1), on a
-// machine with Temurin 17 in the 64-bit view, Zulu 11 for the user alone, a
+// machine with a 64-bit Temurin 17, a 64-bit Zulu 11 for the user alone, a
 // stale Oracle 8 key and a 32-bit Liberica 17: which launcher starts, what
-// it is told, and what the user reads when none will do.
+// it is told, and what the user reads when none will do. On 64-bit Windows
+// (the x86_64 tier) Liberica is in the 32-bit view; on 32-bit Windows (the
+// i686 tier) it is where that system keeps it, no 64-bit runtime can run,
+// and a Wow6432Node key is only a key like any other, naming a 32-bit 21 that
+// must not be found.
 #include "tests/harness/Harness.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +48,14 @@ public:
                              "InstallationPath", medium.Path("zulu11"));
         m_registry.SetString(lm, "Software\\JavaSoft\\Java Runtime Environment\\1.8.0_392", "JavaHome",
                              "C:\\Program Files\\Java\\jre1.8.0_392");
-        m_registry.SetString(lm, "Software\\Wow6432Node\\BellSoft\\Liberica\\jdk-17",
-                             "InstallationPath", medium.Path("liberica17"));
+        const std::string bellSoft = "Software\\BellSoft\\Liberica\\jdk-";
+        const std::string wow = "Software\\Wow6432Node\\BellSoft\\Liberica\\jdk-";
+        m_registry.SetString(lm, (Windows64() ? wow : bellSoft) + "17", "InstallationPath",
+                             medium.Path("liberica17"));
+        if (!Windows64()) {
+            Home(medium, "liberica21", "21.0.1", "x86", "BellSoft");
+            m_registry.SetString(lm, wow + "21", "InstallationPath", medium.Path("liberica21"));
+        }
     }
 
 private:
@@ -81,11 +91,19 @@ TEST(ModernRuntimes, TheNewest64BitRuntimeStartsAndIsNamedToTheInstaller)
     const FakeRun* run = Launcher(r);
     ASSERT_NE(nullptr, run) << r.Report();
     EXPECT_TRUE(r.dialogs.empty()) << r.Report();
-    EXPECT_EQ(ShortPath(medium.Path("temurin17\\bin\\javaw.exe")), run->argv[0]);
     EXPECT_EQ("true", PropertySent(run->argv, "com.orbelta.install.validlocaljvm"));
     EXPECT_EQ("17.0.9", PropertySent(run->argv, "com.orbelta.install.jvmversion"));
-    EXPECT_EQ("Eclipse Adoptium", PropertySent(run->argv, "com.orbelta.install.jvmvendor"));
-    EXPECT_EQ("amd64", PropertySent(run->argv, "com.orbelta.install.jvmarch"));
+    if (Windows64()) {
+        // At equal versions the 64-bit runtime.
+        EXPECT_EQ(ShortPath(medium.Path("temurin17\\bin\\javaw.exe")), run->argv[0]);
+        EXPECT_EQ("Eclipse Adoptium", PropertySent(run->argv, "com.orbelta.install.jvmvendor"));
+        EXPECT_EQ("amd64", PropertySent(run->argv, "com.orbelta.install.jvmarch"));
+    } else {
+        // The only one that runs here.
+        EXPECT_EQ(ShortPath(medium.Path("liberica17\\bin\\javaw.exe")), run->argv[0]);
+        EXPECT_EQ("BellSoft", PropertySent(run->argv, "com.orbelta.install.jvmvendor"));
+        EXPECT_EQ("x86", PropertySent(run->argv, "com.orbelta.install.jvmarch"));
+    }
 }
 
 TEST(ModernRuntimes, SwitchedOffTodaysRulesChoose)
@@ -120,6 +138,16 @@ TEST(ModernRuntimes, OnlyTheRequiredFeatureReleaseWithoutHigherVersions)
                                       "Debug=1\n"));
     RunResult r = RunMedium(medium, WithoutJavaHome());
     const FakeRun* run = Launcher(r);
+    if (!Windows64()) {
+        // The only 11 is a 64-bit runtime: the user is told of the 32-bit 17.
+        EXPECT_EQ(nullptr, run) << r.Report();
+        ASSERT_FALSE(r.dialogs.empty()) << r.Report();
+        EXPECT_EQ("Java(TM) Virtual Machine not found", r.dialogs.back().caption);
+        EXPECT_EQ("Setup detected a Java(TM) Virtual Machine 17.0.9.\n"
+                  "For proper setup execution, version 11.0.0 is required",
+                  r.dialogs.back().text);
+        return;
+    }
     ASSERT_NE(nullptr, run) << r.Report();
     EXPECT_EQ(ShortPath(medium.Path("zulu11\\bin\\java.exe")), run->argv[0]);
     EXPECT_EQ("11.0.21", PropertySent(run->argv, "com.orbelta.install.jvmversion"));

@@ -115,7 +115,8 @@ TEST(DirectXStage, PresentVersionOrMissingInstallerLetTheRunGoOn)
 }
 
 // The installer's window is watched for 60 s in the product; the probe
-// watches it for 2 s, which is enough to see the clicks and the restart.
+// watches it for 2 s (longer for slow programs), which is enough to see the
+// clicks and the restart.
 TEST(DirectXStage, InstallerWindowIsClickedThenRestartIsRegistered)
 {
     Medium medium("probe.exe", "prereq_probe.exe");
@@ -127,7 +128,7 @@ TEST(DirectXStage, InstallerWindowIsClickedThenRestartIsRegistered)
     registry.DeleteValue(HKEY_LOCAL_MACHINE, kRunOnceKey, "RestartAfterReboot");
     RunOptions options;
     options.windowsVersion = "win98";
-    options.args = "directx 2000";
+    options.args = "directx " + std::to_string(2000 * Patience());
     RunResult r = RunMedium(medium, options);
     ASSERT_FALSE(r.timedOut) << r.Report();
     EXPECT_EQ("end", medium.ReadFile("result.txt")) << r.Report();

@@ -288,8 +288,8 @@ TEST(NewerWindowsGate, SwitchOnNamesTheRealSystemToTheUserAndTheInstaller)
                 EXPECT_EQ(c.name, PropertySent(run->argv, "com.orbelta.system.os"));
                 EXPECT_EQ(c.version, PropertySent(run->argv, "com.orbelta.system.os.version"));
                 EXPECT_EQ(c.productType, PropertySent(run->argv, "com.orbelta.system.os.producttype"));
-                // The tests run the x86_64 build, natively.
-                EXPECT_EQ("x64", PropertySent(run->argv, "com.orbelta.system.os.architecture"));
+                EXPECT_EQ(Windows64() ? "x64" : "x86",
+                          PropertySent(run->argv, "com.orbelta.system.os.architecture"));
             }
         }
         if (!c.refusedByWin10)

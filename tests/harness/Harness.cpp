@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -13,6 +14,17 @@
 #include <stdexcept>
 
 namespace harness {
+
+DWORD Patience()
+{
+    static const DWORD factor = [] {
+        char buf[16] = {};
+        const DWORD n = GetEnvironmentVariableA("HARNESS_PATIENCE", buf, sizeof buf);
+        const unsigned long f = n && n < sizeof buf ? std::strtoul(buf, nullptr, 10) : 1;
+        return static_cast<DWORD>(f < 1 ? 1 : f > 20 ? 20 : f);
+    }();
+    return factor;
+}
 
 namespace {
 
@@ -26,13 +38,14 @@ std::string Lower(std::string s)
 std::string WindowText(HWND hwnd)
 {
     // WM_GETTEXT crosses processes; a hung window must not stop the driver.
+    const UINT wait = 1000 * Patience();
     DWORD_PTR len = 0;
-    if (!SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &len))
+    if (!SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, wait, &len))
         return std::string();
     std::vector<char> buf(len + 2);
     DWORD_PTR got = 0;
     if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
-                             SMTO_ABORTIFHUNG, 1000, &got))
+                             SMTO_ABORTIFHUNG, wait, &got))
         return std::string();
     return std::string(buf.data(), std::min<size_t>(got, len));
 }
@@ -197,13 +210,22 @@ private:
             if (!IsWindow(hwnd))
                 return;
             Dialog d = Read(hwnd);
+            if (d.caption.empty()) {
+                // A program that took seconds to start counts as hung until it
+                // pumps messages again, and every read fails at once: wait for
+                // its message loop (not "abort if hung"), then read again.
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 2000 * Patience(), &ignored);
+                if (IsWindow(hwnd))
+                    d = Read(hwnd);
+            }
             m_dialogs.push_back(d);
             it = m_seen.emplace(hwnd, Seen{m_dialogs.size() - 1, GetTickCount(), 0}).first;
             Answer(hwnd, it->second);
             return;
         }
         // Still there: escalate every two seconds so that nothing hangs.
-        if (GetTickCount() - it->second.firstAnswer > 2000u * (it->second.attempts)) {
+        if (GetTickCount() - it->second.firstAnswer > 2000u * Patience() * it->second.attempts) {
             if (m_dialogs[it->second.index].answer != "left")
                 Answer(hwnd, it->second);
         }
@@ -980,7 +1002,7 @@ RunResult RunMedium(const Medium& medium, const RunOptions& options)
     ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
 
-    if (WaitForSingleObject(pi.hProcess, options.timeoutMs) == WAIT_TIMEOUT) {
+    if (WaitForSingleObject(pi.hProcess, options.timeoutMs * Patience()) == WAIT_TIMEOUT) {
         result.timedOut = true;
         TerminateProcess(pi.hProcess, 0xDEAD);
         WaitForSingleObject(pi.hProcess, 5000);
@@ -994,7 +1016,7 @@ RunResult RunMedium(const Medium& medium, const RunOptions& options)
         JOBOBJECT_BASIC_ACCOUNTING_INFORMATION acct = {};
         if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &acct,
                                        sizeof acct, nullptr) ||
-            acct.ActiveProcesses == 0 || GetTickCount() - settleStart > options.settleMs)
+            acct.ActiveProcesses == 0 || GetTickCount() - settleStart > options.settleMs * Patience())
             break;
         Sleep(20);
     }

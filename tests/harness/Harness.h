@@ -11,6 +11,12 @@
 
 namespace harness {
 
+// How many times slower than natively the programs under test may run: the
+// environment variable HARNESS_PATIENCE (1 to 20, default 1), which the i686
+// tier sets, as qemu-i386 emulates every instruction there. The driver's
+// waits and RunOptions' time limits are multiplied by it.
+DWORD Patience();
+
 // Folder of the harness binaries (setup.exe, fakeprog.exe, ...), with a
 // trailing backslash.
 std::string BinDir();
@@ -119,6 +125,11 @@ private:
     std::vector<SavedValue> m_saved;
 };
 
+// The Windows that a tier stands for: the x86_64 tier (a 64-bit build in a
+// 64-bit prefix) for 64-bit Windows, the i686 tier (a 32-bit prefix) for
+// 32-bit Windows, where there is no Wow6432Node and no 64-bit runtime runs.
+inline bool Windows64() { return sizeof(void*) == 8; }
+
 // The system directory of the programs under test, ending in a backslash.
 std::string SystemDir();
 
@@ -165,7 +176,8 @@ struct Dialog {
 // (empty matches every dialog): press the button with text `press`,
 // or with action "close" (WM_CLOSE), "leave" (let it be), "escape" (the
 // Escape key) or "syscommand" (the system-menu command whose number is
-// `press`; the dialog stays and is answered as usual after two seconds).
+// `press`; the dialog stays and is answered as usual after two seconds,
+// times Patience()).
 struct Rule {
     std::string caption;
     std::string press;
