@@ -8,6 +8,7 @@ pkgs=(
   g++ googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
   wine wine64 xvfb x11-utils
+  zlib1g-dev libz-mingw-w64-dev unzip p7zip-full osslsigncode openssl
 )
 
 missing=()
