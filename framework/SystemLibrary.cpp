@@ -4,6 +4,31 @@
 
 #include <vector>
 
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
+
+void LockDllSearchOrder()
+{
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    if (!kernel)
+        return;
+    // Windows 8 on, and 7 / Vista with the loader update: only the system
+    // directory (and full paths) by default.
+    typedef BOOL(WINAPI * SetDefaultDllDirectoriesFn)(DWORD);
+    auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+    if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        return;
+    // XP SP1 on: an empty DLL directory drops the current folder; libraries
+    // loaded by full path then look beside themselves first (below).
+    typedef BOOL(WINAPI * SetDllDirectoryFn)(LPCSTR);
+    auto setDirectory = reinterpret_cast<SetDllDirectoryFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
+    if (setDirectory)
+        setDirectory("");
+}
+
 std::string SystemDirectory()
 {
     std::vector<char> buf(MAX_PATH + 1);
@@ -21,7 +46,10 @@ std::string SystemDirectory()
 HMODULE LoadSystemLibrary(const std::string& name)
 {
     const std::string dir = SystemDirectory();
-    return dir.empty() ? nullptr : LoadLibraryA((dir + name).c_str());
+    // The altered search path resolves the library's own imports from its
+    // folder first, not from the program's.
+    return dir.empty() ? nullptr
+                       : LoadLibraryExA((dir + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 std::string SystemProgram(const std::string& name)

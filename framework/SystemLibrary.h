@@ -8,6 +8,12 @@
 
 #include <string>
 
+// Takes the program's folder and the current folder out of the search for
+// libraries, so that the libraries a system library imports or forwards to
+// come from the system directory as well. Called first thing; where the
+// system offers neither way (9x, NT 4.0, early XP) the search stays as it is.
+void LockDllSearchOrder();
+
 // The system directory with a trailing backslash; empty when it is unknown.
 std::string SystemDirectory();
 

@@ -1,9 +1,11 @@
 #include "framework/WinApp.h"
 
 #include "app/RunPaths.h"
+#include "framework/SystemLibrary.h"
 
 int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int)
 {
+    LockDllSearchOrder();
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;

@@ -23,7 +23,7 @@ HMODULE LoadNamedLibrary(const std::string& name)
     const std::string::size_type slash = FindLastCharacterOf(path, "\\", GetACP());
     if (path.find('.', slash) == std::string::npos)
         path += ".dll";
-    return LoadLibraryA(path.c_str());
+    return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 }  // namespace
