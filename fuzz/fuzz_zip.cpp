@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         if (!EntryNameProblem(e.name).empty() || e.dataOffset + e.packedSize > size)
             abort();
         uint64_t produced = 0;
-        const ExtractStatus status =
-            ExtractZipEntry(data, size, e, [&produced](const unsigned char*, size_t n) {
-                produced += n;
+        const ExtractStatus status = ExtractZipEntry(
+            data, size, e,
+            [](void* context, const unsigned char*, size_t n) {
+                *static_cast<uint64_t*>(context) += n;
                 return true;
-            });
+            },
+            &produced);
         if (produced > e.size || (status == ExtractStatus::Ok && produced != e.size))
             abort();
     }

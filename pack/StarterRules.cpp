@@ -1,6 +1,5 @@
 #include "pack/StarterRules.h"
 
-#include "config/IniSchema.h"
 #include "config/Options.h"
 #include "config/SecurityDescriptor.h"
 #include "config/Settings.h"
@@ -40,14 +39,24 @@ ExtractRequest ReadExtractRequest(const std::string& arguments)
 }
 
 StarterModes ReadStarterModes(const std::string& iniBytes, const std::string& arguments,
-                              IIniHost& host)
+                              std::string (*expand)(const std::string&))
 {
+    // The two keys by the setup's line rules (the last entry of a name wins,
+    // names are case-sensitive), without its settings table: the starter
+    // stays small.
     CSetupSettings settings;
-    settings.SetDefaults();
-    CIniModel ini("setup.ini", host);
-    ini.SetSilentDuplicates(true);
-    ini.ReadText(iniBytes);
-    ReadIniValues(ini, settings);
+    std::string section;
+    ForEachIniLine(iniBytes, [&](const std::string& text) {
+        const IniLine line = ClassifyIniLine(text);
+        if (line.kind == IniLine::Header)
+            section = line.name;
+        else if (line.kind == IniLine::Entry && section == "Setup" && line.key == "LogFile")
+            settings.m_strLogFile = line.value.find('%') == std::string::npos
+                                        ? line.value
+                                        : expand(line.value);
+        else if (line.kind == IniLine::Entry && section == "Setup" && line.key == "Unattended")
+            settings.m_bUnattended = !line.value.empty() && AtoiValue(line.value) > 0;
+    });
     CCommandLine words("setup.exe " + arguments);
     std::vector<std::string> args(words.Tokens().begin() + 1, words.Tokens().end());
     ApplyOptions(args, settings, [](const std::string&) {});
@@ -69,13 +78,27 @@ std::string PrivateFolderName(const unsigned char* random, size_t count)
     return name;
 }
 
+// The two well-known SIDs in binary form (SidBytes makes the same of
+// their text; the starter does without the parser).
+const std::vector<unsigned char>& AdministratorsSid()
+{
+    static const std::vector<unsigned char> sid = {1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 32, 2, 0, 0};
+    return sid;
+}
+
+const std::vector<unsigned char>& SystemSid()
+{
+    static const std::vector<unsigned char> sid = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
+    return sid;
+}
+
 std::vector<unsigned char> PrivateFolderSecurity(const std::vector<unsigned char>& userSid)
 {
     std::vector<AllowEntry> entries;
     if (!userSid.empty())
         entries.push_back({userSid, kFileAllAccess, kInheritToAll});
-    entries.push_back({SidBytes("S-1-5-32-544"), kFileAllAccess, kInheritToAll});
-    entries.push_back({SidBytes("S-1-5-18"), kFileAllAccess, kInheritToAll});
+    entries.push_back({AdministratorsSid(), kFileAllAccess, kInheritToAll});
+    entries.push_back({SystemSid(), kFileAllAccess, kInheritToAll});
     return SecurityDescriptor({}, entries, true);
 }
 

@@ -45,11 +45,16 @@ struct StarterModes {
     bool dryRun = false;
     bool Silent() const { return unattended || dryRun; }
 };
+// expand: the system's expansion of %NAME% references in LogFile.
 StarterModes ReadStarterModes(const std::string& iniBytes, const std::string& arguments,
-                              IIniHost& host);
+                              std::string (*expand)(const std::string&));
 
 // "setup-" and the random bytes in hexadecimal.
 std::string PrivateFolderName(const unsigned char* random, size_t count);
+
+// S-1-5-32-544 and S-1-5-18.
+const std::vector<unsigned char>& AdministratorsSid();
+const std::vector<unsigned char>& SystemSid();
 
 // The descriptor of the private folder: full control for the user (left out
 // when the run is elevated and empty is given), Administrators and SYSTEM,

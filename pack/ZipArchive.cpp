@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -59,6 +58,15 @@ std::string PartProblem(const std::string& part)
     if (IsDeviceName(part))
         return "a device name (" + part + ")";
     return std::string();
+}
+
+// One place builds the text: the starter is small.
+ZipIndex Failed(ZipIndex& index, ZipError error, const char* what, const std::string& name)
+{
+    index.error = error;
+    index.detail = name.empty() ? std::string(what) : name + ": " + what;
+    index.entries.clear();
+    return index;
 }
 
 }  // namespace
@@ -128,11 +136,8 @@ uint64_t SignedDataEnd(const unsigned char* file, size_t size)
 ZipIndex ReadZipIndex(const unsigned char* file, size_t size)
 {
     ZipIndex index;
-    auto fail = [&index](ZipError error, const std::string& detail) {
-        index.error = error;
-        index.detail = detail;
-        index.entries.clear();
-        return index;
+    auto fail = [&index](ZipError error, const char* what, const std::string& name = std::string()) {
+        return Failed(index, error, what, name);
     };
     const uint64_t regionEnd = SignedDataEnd(file, size);
     const bool signedFile = regionEnd != size;
@@ -177,18 +182,19 @@ ZipIndex ReadZipIndex(const unsigned char* file, size_t size)
         return fail(ZipError::Damaged, "the central directory does not end at the end record");
 
     // The central directory, entry by entry.
-    std::set<std::string> names, folders;
-    uint64_t at = centralAt;
+    // Lower-case names, and the folders they imply, checked once all are read.
+    std::vector<std::string> names, folders;
+    uint64_t at = centralAt, previousEnd = 0;
     index.archiveStart = centralAt;
     for (unsigned i = 0; i < count; ++i) {
         if (at + kCentralSize > endAt || U32(file + at) != kCentralSig)
-            return fail(ZipError::Damaged, "central header " + std::to_string(i) + " is missing");
+            return fail(ZipError::Damaged, "a central header is missing");
         const unsigned char* c = file + at;
         const uint16_t flags = U16(c + 8), nameLength = U16(c + 28), extraLength = U16(c + 30),
                        commentLength = U16(c + 32);
         const uint64_t next = at + kCentralSize + nameLength + extraLength + commentLength;
         if (next > endAt)
-            return fail(ZipError::Damaged, "central header " + std::to_string(i) + " runs over");
+            return fail(ZipError::Damaged, "a central header runs over");
         ZipEntry e;
         e.name.assign(reinterpret_cast<const char*>(c + kCentralSize), nameLength);
         e.method = U16(c + 10);
@@ -198,49 +204,51 @@ ZipIndex ReadZipIndex(const unsigned char* file, size_t size)
         e.localOffset = U32(c + 42);
         e.folder = !e.name.empty() && e.name.back() == '/';
         if (flags & 0x41)
-            return fail(ZipError::Unsupported, e.name + ": encrypted");
+            return fail(ZipError::Unsupported, "encrypted", e.name);
         if (e.method != 0 && e.method != 8)
-            return fail(ZipError::Unsupported, e.name + ": method " + std::to_string(e.method));
+            return fail(ZipError::Unsupported, "another method", e.name);
         if (U16(c + 34) != 0)
-            return fail(ZipError::Unsupported, e.name + ": on another disk");
+            return fail(ZipError::Unsupported, "on another disk", e.name);
         if (e.packedSize == 0xffffffffu || e.size == 0xffffffffu || U32(c + 42) == 0xffffffffu)
-            return fail(ZipError::Unsupported, e.name + ": ZIP64 sizes");
+            return fail(ZipError::Unsupported, "ZIP64 sizes", e.name);
         const std::string problem = EntryNameProblem(e.name);
         if (!problem.empty())
-            return fail(ZipError::UnsafeName, "\"" + e.name + "\": " + problem);
+            return fail(ZipError::UnsafeName, problem.c_str(), "\"" + e.name + "\"");
         if (e.folder && e.size != 0)
-            return fail(ZipError::Damaged, e.name + ": a folder with content");
+            return fail(ZipError::Damaged, "a folder with content", e.name);
         if (e.method == 0 && e.packedSize != e.size)
-            return fail(ZipError::Damaged, e.name + ": stored sizes differ");
+            return fail(ZipError::Damaged, "stored sizes differ", e.name);
         // Deflate cannot expand by more than about 1032 to 1.
         if (e.method == 8 && e.size / 1032 > e.packedSize)
-            return fail(ZipError::Damaged, e.name + ": declared size out of reach");
+            return fail(ZipError::Damaged, "declared size out of reach", e.name);
         const std::string key = LowerText(e.folder ? e.name.substr(0, e.name.size() - 1) : e.name);
-        if (!names.insert(key).second)
-            return fail(ZipError::Damaged, e.name + ": twice in the archive");
+        names.push_back(key);
         for (size_t slash = key.find('/'); slash != std::string::npos;
              slash = key.find('/', slash + 1))
-            folders.insert(key.substr(0, slash));
-        if (e.folder)
-            folders.insert(key);
+            folders.push_back(key.substr(0, slash));
 
         // Its local header must say the same.
         if (e.localOffset + kLocalSize > centralAt || U32(file + e.localOffset) != kLocalSig)
-            return fail(ZipError::Damaged, e.name + ": local header missing");
+            return fail(ZipError::Damaged, "local header missing", e.name);
         const unsigned char* l = file + e.localOffset;
         const uint16_t localName = U16(l + 26), localExtra = U16(l + 28);
         e.dataOffset = e.localOffset + kLocalSize + localName + localExtra;
         if (localName != nameLength || e.dataOffset > centralAt ||
             e.name.compare(0, std::string::npos, reinterpret_cast<const char*>(l + kLocalSize),
                            localName) != 0)
-            return fail(ZipError::Damaged, e.name + ": local header names another entry");
+            return fail(ZipError::Damaged, "local header names another entry", e.name);
         if (U16(l + 8) != e.method)
-            return fail(ZipError::Damaged, e.name + ": local header differs");
+            return fail(ZipError::Damaged, "local header differs", e.name);
         if (!(U16(l + 6) & 8) &&
             (U32(l + 14) != e.crc || U32(l + 18) != e.packedSize || U32(l + 22) != e.size))
-            return fail(ZipError::Damaged, e.name + ": local header differs");
+            return fail(ZipError::Damaged, "local header differs", e.name);
         if (e.dataOffset + e.packedSize > centralAt)
-            return fail(ZipError::Damaged, e.name + ": data runs into the central directory");
+            return fail(ZipError::Damaged, "data runs into the central directory", e.name);
+        // Entries lie in the order of the directory, none sharing bytes
+        // with another: nothing is unpacked twice from one place.
+        if (e.localOffset < previousEnd)
+            return fail(ZipError::Damaged, "out of order or overlapping", e.name);
+        previousEnd = e.dataOffset + e.packedSize;
         index.archiveStart = std::min(index.archiveStart, e.localOffset);
         index.totalSize += e.size;
         index.entries.push_back(e);
@@ -248,25 +256,20 @@ ZipIndex ReadZipIndex(const unsigned char* file, size_t size)
     }
     if (at != endAt)
         return fail(ZipError::Damaged, "the central directory holds more than its entries");
+    std::sort(names.begin(), names.end());
+    const auto twice = std::adjacent_find(names.begin(), names.end());
+    if (twice != names.end())
+        return fail(ZipError::Damaged, "twice in the archive", *twice);
+    std::sort(folders.begin(), folders.end());
     for (const ZipEntry& e : index.entries)
-        if (!e.folder && folders.count(LowerText(e.name)))
-            return fail(ZipError::Damaged, e.name + ": a file and a folder of one name");
+        if (!e.folder && std::binary_search(folders.begin(), folders.end(), LowerText(e.name)))
+            return fail(ZipError::Damaged, "a file and a folder of one name", e.name);
 
-    // No two entries share bytes: nothing is unpacked twice from one place.
-    std::vector<const ZipEntry*> byOffset;
-    for (const ZipEntry& e : index.entries)
-        byOffset.push_back(&e);
-    std::sort(byOffset.begin(), byOffset.end(), [](const ZipEntry* a, const ZipEntry* b) {
-        return a->localOffset < b->localOffset;
-    });
-    for (size_t i = 1; i < byOffset.size(); ++i)
-        if (byOffset[i - 1]->dataOffset + byOffset[i - 1]->packedSize > byOffset[i]->localOffset)
-            return fail(ZipError::Damaged, byOffset[i]->name + ": overlaps another entry");
     return index;
 }
 
 ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipEntry& entry,
-                              const std::function<bool(const unsigned char*, size_t)>& sink)
+                              ZipSink sink, void* context)
 {
     if (entry.dataOffset > size || entry.packedSize > size - entry.dataOffset)
         return ExtractStatus::Damaged;
@@ -277,7 +280,7 @@ ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipE
         for (uint32_t done = 0; done < entry.size;) {
             const size_t n = std::min<size_t>(kPiece, entry.size - done);
             crc = crc32(crc, data + done, static_cast<uInt>(n));
-            if (!sink(data + done, n))
+            if (!sink(context, data + done, n))
                 return ExtractStatus::SinkFailed;
             done += static_cast<uint32_t>(n);
         }
@@ -301,7 +304,7 @@ ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipE
         if (produced > entry.size || (result != Z_OK && result != Z_STREAM_END))
             break;
         crc = crc32(crc, out.data(), static_cast<uInt>(n));
-        if (n && !sink(out.data(), n)) {
+        if (n && !sink(context, out.data(), n)) {
             status = ExtractStatus::SinkFailed;
             break;
         }
@@ -323,8 +326,11 @@ ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipE
     bytes.clear();
     if (entry.size <= size * 1032ull + 64)
         bytes.reserve(entry.size);
-    return ExtractZipEntry(file, size, entry, [&bytes](const unsigned char* p, size_t n) {
-        bytes.append(reinterpret_cast<const char*>(p), n);
-        return true;
-    });
+    return ExtractZipEntry(
+        file, size, entry,
+        [](void* context, const unsigned char* p, size_t n) {
+            static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(p), n);
+            return true;
+        },
+        &bytes);
 }

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,7 +44,9 @@ uint64_t SignedDataEnd(const unsigned char* file, size_t size);
 
 // Finds the archive at the end of the file (before a signature, allowing the
 // zero padding that aligns the certificate table) and checks every record:
-// the end record, each central and local header, names, sizes, ranges.
+// the end record, each central and local header, names, sizes, ranges. The
+// entries lie in the order of the central directory (as every writer that
+// appends leaves them), none overlapping another.
 ZipIndex ReadZipIndex(const unsigned char* file, size_t size);
 
 // Why an entry name cannot be written below a folder on Windows; "" when it
@@ -57,12 +58,15 @@ std::string EntryNameProblem(const std::string& name);
 
 enum class ExtractStatus { Ok, Damaged, SinkFailed };
 
-// Unpacks one entry of a checked index, handing the bytes to sink in pieces;
-// the sink returns false to stop (a failed write). Damaged: the packed data
-// does not decode, does not end where declared, gives more or fewer bytes
-// than declared, or fails the CRC-32.
+// Receives the unpacked bytes in pieces; false stops the unpacking (a
+// failed write). A plain function and its context: the starter stays small.
+typedef bool (*ZipSink)(void* context, const unsigned char* bytes, size_t count);
+
+// Unpacks one entry of a checked index, handing the bytes to sink in pieces.
+// Damaged: the packed data does not decode, does not end where declared,
+// gives more or fewer bytes than declared, or fails the CRC-32.
 ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipEntry& entry,
-                              const std::function<bool(const unsigned char*, size_t)>& sink);
+                              ZipSink sink, void* context);
 
 // The same into memory.
 ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipEntry& entry,

@@ -244,8 +244,9 @@ TEST(ZipArchive, DataThatLiesFailsAsItIsUnpacked)
               ExtractZipEntry(Bytes(file), file.size(), Index(file).entries[3], bytes));
     // A write that fails stops the unpacking.
     EXPECT_EQ(ExtractStatus::SinkFailed,
-              ExtractZipEntry(Bytes(good), good.size(), big,
-                              [](const unsigned char*, size_t) { return false; }));
+              ExtractZipEntry(
+                  Bytes(good), good.size(), big,
+                  [](void*, const unsigned char*, size_t) { return false; }, nullptr));
 }
 
 // A PE32 header whose security directory can be pointed at a signature.
