@@ -22,7 +22,7 @@ test: build
 
 demo: deps
 	cmake --preset win64
-	cmake --build --preset win64 --target setup setup-check fakeprog e2erun sample_medium
+	cmake --build --preset win64 --target setup setup-check setup-pack setup-starter fakeprog e2erun sample_medium
 	$(WINE_SESSION) scripts/demo.sh build/win64/bin
 
 # Pictures of every dialog, in build/win64/screenshots (not part of test).
