@@ -101,7 +101,8 @@ int main(int argc, char** argv)
                             CREATE_ALWAYS, 0, nullptr));
 
     std::string pack = "\"" + bin + "setup-pack.exe\" --starter \"" + release +
-                       "setup-starter.exe\" -o \"" + download + "product.exe\" \"" + medium + "\"";
+                       "setup-starter.exe\" -o \"" + download + "product.exe\" \"" +
+                       medium.substr(0, medium.size() - 1) + "\"";
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};

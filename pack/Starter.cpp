@@ -536,13 +536,16 @@ unsigned long RunFromFolder(const CMappedFile& file, const ZipIndex& index, cons
     const std::vector<unsigned char> security = PrivateFolderSecurity(elevated ? std::vector<unsigned char>() : user);
     SECURITY_ATTRIBUTES attributes = {sizeof attributes,
                                       const_cast<unsigned char*>(security.data()), FALSE};
+    // Without the user's SID (a token that cannot be read) the user would be
+    // locked out: the temporary folder's own protection then.
+    const bool protect = nt && (elevated || !user.empty());
     std::string folder;
     DWORD error = 0;
     for (int attempt = 0; attempt < 16 && folder.empty(); ++attempt) {
         unsigned char random[8];
         RandomBytes(random, sizeof random);
         const std::string candidate = base + PrivateFolderName(random, sizeof random);
-        if (CreateDirectoryA(candidate.c_str(), nt ? &attributes : nullptr))
+        if (CreateDirectoryA(candidate.c_str(), protect ? &attributes : nullptr))
             folder = candidate;
         else if ((error = GetLastError()) != ERROR_ALREADY_EXISTS)
             break;

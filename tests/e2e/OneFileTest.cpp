@@ -81,14 +81,10 @@ void Pack(const Medium& medium, const Medium& download)
 {
     const Console c = RunConsole("setup-pack.exe",
                                  "--starter \"" + BinDir() + "setup-starter.exe\" -o \"" +
-                                     download.Path("product.exe") + "\" \"" + medium.Dir() + "\"",
+                                     download.Path("product.exe") + "\" \"" +
+                                     medium.Dir().substr(0, medium.Dir().size() - 1) + "\"",
                                  download.Path("pack.out"));
     ASSERT_EQ(0u, c.exitCode) << c.output;
-}
-
-std::string Folder(const std::string& path)
-{
-    return path.substr(0, path.find_last_of('\\'));
 }
 
 bool IsFolder(const std::string& path)
@@ -191,10 +187,11 @@ TEST(OneFile, PackedMediumRunsAsTheFolderAndLeavesNothing)
         const std::string& a = folderArgv[i];
         const std::string key = a.substr(0, a.find('='));
         if (key == "-Dcom.orbelta.install.jvmlocation" || key == "-Dcom.orbelta.native.setup.path" ||
-            (key.find(".drives.") != std::string::npos && key.find(".free") != std::string::npos))
+            (key.find(".drives.") != std::string::npos && key.find(".free") != std::string::npos)) {
             EXPECT_EQ(key, run->argv[i].substr(0, run->argv[i].find('=')));
-        else if (i + 1 < folderArgv.size())
+        } else if (i + 1 < folderArgv.size()) {
             EXPECT_EQ(a, run->argv[i]) << i;
+        }
     }
 
     // The starter waited for the installer it did not start, then cleaned up.
