@@ -602,6 +602,10 @@ unsigned long RunFromFolder(const CMappedFile& file, const ZipIndex& index, cons
         }
     }
 
+    // Where the desktop's own process is started on demand (Wine), the
+    // first program to ask for the desktop starts it as its child: asked
+    // here, it is not setup.exe's child and stays out of the job.
+    GetDesktopWindow();
     const JobCalls calls;
     CHandle job(calls.Available() ? calls.create(nullptr, nullptr) : nullptr);
     PROCESS_INFORMATION process = {};
@@ -642,7 +646,10 @@ unsigned long RunFromFolder(const CMappedFile& file, const ZipIndex& index, cons
         // The Java installer may still run from the folder.
         long active;
         bool told = false;
-        while ((active = ActiveInJob(calls, job.Get())) > 0) {
+        // Bounded too: a program that stays (a tray helper) keeps the folder
+        // until the next restart rather than the starter for ever.
+        for (DWORD waited = 0; (active = ActiveInJob(calls, job.Get())) > 0 && waited < kFreeWaitMs;
+             waited += 250) {
             if (!told)
                 g_log.Note("waiting for " + NumberText(active) +
                            " program(s) started from the folder");
