@@ -25,12 +25,16 @@ medium=$work/medium
 mkdir -p "$medium"
 jlink --add-modules java.base,java.logging,java.xml --output "$work/image" >/dev/null
 cp -rL "$work/image" "$medium/jre"   # links as the files they point to
+# The Windows launchers the setup looks for, as in a Windows runtime image.
+cp "$medium/jre/bin/java" "$medium/jre/bin/java.exe"
+cp "$medium/jre/bin/java" "$medium/jre/bin/javaw.exe"
 cp build/win32-release/bin/setup.exe "$medium/setup.exe"
 sed -e 's/^CheckWinsockVersion=1/CheckWinsockVersion=0/' examples/medium/setup.ini >"$medium/setup.ini"
 (cd "$work/image" && zip -q -r -9 -X "$medium/setup-installer.jar" release)
 medium_bytes=$(du -sb "$medium" | cut -f1)
 
-build/bench/check/setup-pack --starter "$starter" -o "$work/product.exe" "$medium" >/dev/null
+build/bench/check/setup-pack --starter "$starter" -o "$work/product.exe" "$medium" | grep -v ": note:" || true
+[ -f "$work/product.exe" ] || exit 1
 (cd "$medium" && zip -q -r -9 -X "$work/reference.zip" .)
 packed=$(stat -c %s "$work/product.exe")
 reference=$(( $(stat -c %s "$work/reference.zip") + $(stat -c %s "$starter") ))

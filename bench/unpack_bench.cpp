@@ -4,11 +4,12 @@
 // Usage: unpack_bench FILE DIR
 #include "pack/ZipArchive.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 int main(int argc, char** argv)
@@ -17,12 +18,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: unpack_bench FILE DIR\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string bytes = text.str();
-    const auto* file = reinterpret_cast<const unsigned char*>(bytes.data());
-    const ZipIndex index = ReadZipIndex(file, bytes.size());
+    // Mapped, as the starter maps its own file.
+    const int fd = open(argv[1], O_RDONLY);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || st.st_size == 0) {
+        std::fprintf(stderr, "unpack_bench: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (view == MAP_FAILED)
+        return 1;
+    const auto* file = static_cast<const unsigned char*>(view);
+    const ZipIndex index = ReadZipIndex(file, size);
     if (index.error != ZipError::None) {
         std::fprintf(stderr, "unpack_bench: %s\n", index.detail.c_str());
         return 1;
@@ -41,7 +49,7 @@ int main(int argc, char** argv)
             return 1;
         }
         const ExtractStatus status = ExtractZipEntry(
-            file, bytes.size(), e,
+            file, size, e,
             [](void* context, const unsigned char* p, size_t n) {
                 return std::fwrite(p, 1, n, static_cast<FILE*>(context)) == n;
             },
