@@ -37,15 +37,21 @@ double Measure(const std::string& program, const std::string& dir, const std::st
     WaitForSingleObject(pi.hProcess, 60000);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    HANDLE f = CreateFileA(stamp.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           0, nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return -1;
-    char buf[64] = {};
-    DWORD got = 0;
-    ReadFile(f, buf, sizeof buf - 1, &got, nullptr);
-    CloseHandle(f);
-    return got ? (std::atoll(buf) - start.QuadPart) / g_ticksPerMs : -1;
+    // setup.exe need not wait for the launcher: the stamp may come later.
+    for (int i = 0; i < 3000; ++i) {
+        HANDLE f = CreateFileA(stamp.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (f != INVALID_HANDLE_VALUE) {
+            char buf[64] = {};
+            DWORD got = 0;
+            ReadFile(f, buf, sizeof buf - 1, &got, nullptr);
+            CloseHandle(f);
+            if (got)
+                return (std::atoll(buf) - start.QuadPart) / g_ticksPerMs;
+        }
+        Sleep(10);
+    }
+    return -1;
 }
 
 double Median(std::vector<double> v)
