@@ -25,7 +25,8 @@ demo: deps
 	cmake --build --preset win64 --target setup setup-check setup-pack setup-starter fakeprog e2erun sample_medium
 	$(WINE_SESSION) scripts/demo.sh build/win64/bin
 
-# Pictures of every dialog, in build/win64/screenshots (not part of test).
+# Pictures of every dialog at 96 and 144 DPI, in build/win64/screenshots/96 and
+# .../144 (not part of test).
 screenshots: deps
 	@command -v convert >/dev/null || { [ "$$(id -u)" -eq 0 ] && apt-get install -y -q imagemagick; } || \
 		{ echo "screenshots: needs imagemagick (convert)" >&2; exit 1; }

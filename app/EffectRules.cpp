@@ -80,7 +80,7 @@ bool IsSecretName(const std::string& name)
     return false;
 }
 
-std::string MaskSecrets(const std::string& text)
+std::string MaskSecrets(const std::string& text, SecretEnd end)
 {
     std::string out;
     size_t copied = 0;
@@ -94,9 +94,18 @@ std::string MaskSecrets(const std::string& text)
         if (IsSecretName(text.substr(nameStart, eq - nameStart))) {
             size_t valueStart = eq + 1;
             size_t valueEnd = valueStart;
+            // A quote right before the name opens a word when it starts the
+            // text or follows white space; a closing one follows a value.
+            const bool quotedWord = nameStart > 0 && text[nameStart - 1] == '"' &&
+                                    (nameStart == 1 || IsWhite(text[nameStart - 2]));
             if (valueStart < text.size() && text[valueStart] == '"') {
                 ++valueStart;
                 valueEnd = ClosingQuote(text, valueStart - 1);
+            } else if (quotedWord) {
+                valueEnd = ClosingQuote(text, nameStart - 1);
+            } else if (end == SecretEnd::Line) {
+                while (valueEnd < text.size() && text[valueEnd] != '\n' && text[valueEnd] != '\r')
+                    ++valueEnd;
             } else {
                 while (valueEnd < text.size() && !IsWhite(text[valueEnd]))
                     ++valueEnd;

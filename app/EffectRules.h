@@ -30,12 +30,18 @@ Verdict DecideEffect(RunMode mode, EffectKind kind);
 // "token" or "key", in any letter case.
 bool IsSecretName(const std::string& name);
 
+// Where an unquoted secret value ends: at white space, as in a command line,
+// or at the end of its line, as in the entries of a message box (the
+// duplicate-entry warning, the debug boxes).
+enum class SecretEnd { Blank, Line };
+
 // The text with the value of every name=value whose name suggests a secret
 // replaced by "***". The name is the word before the "=" (so "-Dx.password"
 // counts); a value in double quotes keeps them and ends at the closing quote
-// by the C runtime's rules, any other value ends at white space. An empty
+// by the C runtime's rules, as does a value whose word a quote opened before
+// the name ("-Dx.password=a b"); any other value ends as end says. An empty
 // value stays empty.
-std::string MaskSecrets(const std::string& text);
+std::string MaskSecrets(const std::string& text, SecretEnd end = SecretEnd::Blank);
 
 // How a program start is logged and reported: "start (process, awaited): "
 // followed by the command line as created, or "start (shell, hidden, not

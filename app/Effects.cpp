@@ -144,7 +144,9 @@ int CEffects::ShowBox(bool show, const std::string& text, const std::string& cap
     }
     const bool shown = show && DecideEffect(m_mode, EffectKind::Window) == Verdict::Perform;
     const int answer = shown ? MessageBoxA(nullptr, text.c_str(), caption.c_str(), type) : IDOK;
-    Note({kind, " \"", caption.c_str(), shown || !show ? "\": " : "\" (not shown): ", text.c_str(),
+    // A box holds entries, one to a line: a secret value runs to its line end.
+    Note({kind, " \"", MaskSecrets(caption, SecretEnd::Line).c_str(),
+          shown || !show ? "\": " : "\" (not shown): ", MaskSecrets(text, SecretEnd::Line).c_str(),
           show ? " -> " : "", show ? AnswerName(answer) : ""});
     return answer;
 }
@@ -246,4 +248,24 @@ unsigned long CEffects::Finish()
         CloseHandle(m_hLog);
     m_hLog = nullptr;
     return code;
+}
+
+void CEffects::AbnormalEnd(const char* why) noexcept
+{
+    const UINT code = static_cast<UINT>(RunOutcome::FatalError);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char line[160];
+    const int n = wsprintfA(line, "%04u-%02u-%02u %02u:%02u:%02u.%03u  abnormal end: %s; exit code %u\r\n",
+                            now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+                            now.wMilliseconds, why, code);
+    DWORD written = 0;
+    if (m_hLog && n > 0)
+        WriteFile(m_hLog, line, static_cast<DWORD>(n), &written, nullptr);
+    if (m_hConsole && n > 25)
+        WriteFile(m_hConsole, line + 25, static_cast<DWORD>(n - 25), &written, nullptr);
+    // No destructor, no library clean-up and no other thread runs on: the
+    // state they would work on is not to be trusted any more.
+    TerminateProcess(GetCurrentProcess(), code);
+    ExitProcess(code);
 }

@@ -71,6 +71,12 @@ public:
     void SetRestart(RestartState state);
     // Logs the exit code and closes the log; returns the exit code.
     unsigned long Finish();
+    // Ends the process at once, with the fatal-error code and a last log line
+    // saying why: for failures nothing can handle (memory exhausted, a range
+    // error of the library). Allocates nothing and shows nothing: the C
+    // runtime's abort() would wait on a box of its own in a program without
+    // a console, and end with a code of no meaning to a deployment tool.
+    [[noreturn]] void AbnormalEnd(const char* why) noexcept;
 
 private:
     struct Held {

@@ -15,6 +15,9 @@ enum class RunOutcome : unsigned long {
     // code page and it has no short form).
     FolderUnusable = 15,
     InternetExplorerMissing = 16,
+    // -jrejws: the Web Start configuration, or its log-on batch, was refused
+    // (a folder that cannot be named, protected, or that is a link).
+    WebStartNotConfigured = 17,
     Cancelled = 1602,
     FatalError = 1603,
 };

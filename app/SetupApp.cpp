@@ -3,6 +3,9 @@
 #include "app/Effects.h"
 #include "app/RunPaths.h"
 #include "config/AnsiPath.h"
+#include "config/IniFile.h"
+#include "config/IniSchema.h"
+#include "config/Options.h"
 #include "framework/DelayLoad.h"
 #include "framework/SystemLibrary.h"
 #include "java/JvmLocator.h"
@@ -56,6 +59,26 @@ bool Gate(const char* name, bool taken)
 
 }  // namespace
 
+// A run that ends before its settings are read still follows the mode its
+// command line and its INI file ask for, and writes its log. The INI file is
+// read by its relative name: the folder has no full name the program can use.
+void CSetupApp::BeginBeforeSettings()
+{
+    CSetupSettings early;
+    CIniFile ini(m_strExeName + ".ini");
+    ini.SetSilentDuplicates(true);
+    if (ini.Read())
+        ReadIniValues(ini, early);
+    CCommandLine words(GetCommandLineA());
+    std::vector<std::string> args;
+    if (words.GetCount() > 1)
+        args.assign(words.Tokens().begin() + 1, words.Tokens().end());
+    ApplyOptions(args, early, [](const std::string&) {});
+    Effects().Begin(early.m_strLogFile, early.m_bDryRun       ? RunMode::DryRun
+                                        : early.m_bUnattended ? RunMode::Unattended
+                                                              : RunMode::Normal);
+}
+
 bool CSetupApp::InitInstance()
 {
     return RunSetup();
@@ -89,7 +112,7 @@ bool CSetupApp::RunSetup()
 
     // The folder is named in ASCII from here on when its name does not fit
     // the code page. Without a way to name it the run ends here.
-    if (!SettleCurrentDirectory()) {
+    if (!SettleCurrentDirectory([this] { BeginBeforeSettings(); })) {
         Effects().Note({"the setup's folder has no name in the ANSI code page"});
         return EndRun(RunOutcome::FolderUnusable);
     }
@@ -100,6 +123,7 @@ bool CSetupApp::RunSetup()
 
     SetDefaults();
     m_bRebootPending = false;
+    m_bIniFileRead = false;
     g_bWinsockSuccessSeen = false;
     g_bWinsockOkSeen = false;
 

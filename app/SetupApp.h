@@ -33,6 +33,8 @@ public:
     std::string m_strOSArchitecture;
     bool m_bDirectXPresent = false;
     bool m_bRebootPending = false;
+    // An INI file was read (its own or one named by -ini).
+    bool m_bIniFileRead = false;
     // Gathered when the application object is built, before the sequence runs.
     CProcessorInfo m_processorInfo;
     // Created at the first step of a run, kept until the program ends.
@@ -46,9 +48,11 @@ public:
 
     // Starts an external program: by process creation or through the shell,
     // as the Windows version and preferShell decide. Parameters begin with a
-    // blank. True when the program was started.
+    // blank. True when the program was started. With watch, the window
+    // watcher starts once the start is announced (so never in a dry run),
+    // right before the program.
     bool StartCommand(const std::string& command, const std::string& parameters, bool wait,
-                      bool preferShell, bool hidden = false);
+                      bool preferShell, bool hidden = false, bool watch = false);
     // The short (8.3) form of a path; the path itself when there is none.
     std::string GetShortPath(const std::string& path);
     // The file can be opened for reading (a folder cannot).
@@ -58,6 +62,7 @@ public:
 
     // Stages of other parts of the program, in the order the sequence calls them.
     bool ParseIni(const std::string& iniFile);
+    void BeginBeforeSettings();
     bool ParseCommandLine();
     // The same for a given command line (program path first).
     bool ParseCommandLine(const std::string& commandLine);

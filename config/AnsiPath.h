@@ -5,6 +5,7 @@
 // is ASCII; a path that fits stays byte for byte as the ANSI calls give it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Wide text. Character traits of its own keep the standard library's
@@ -95,8 +96,9 @@ WideText WideFromAnsi(const std::string& text);
 
 // On the NT family, a current directory that the ANSI code page cannot name
 // is replaced by its short form. False, after telling the user, when it has
-// none (or the system refuses it).
-bool SettleCurrentDirectory();
+// none (or the system refuses it); beforeMessage runs first, so that the box
+// follows the run's mode and reaches its log.
+bool SettleCurrentDirectory(const std::function<void()>& beforeMessage = nullptr);
 
 // Shows a box with an OK button in wide form, so that a folder it names
 // reads as it is.

@@ -80,8 +80,12 @@ public:
     }
     void ShowMessage(const WideText& caption, const WideText& text) override
     {
+        if (m_beforeMessage)
+            m_beforeMessage();
         ShowWideMessage(caption, text);
     }
+
+    std::function<void()> m_beforeMessage;
 };
 
 }  // namespace
@@ -134,7 +138,7 @@ void ShowWideMessage(const WideText& caption, const WideText& text)
     MessageBoxA(nullptr, narrowText.c_str(), narrowCaption.c_str(), MB_OK | MB_ICONERROR);
 }
 
-bool SettleCurrentDirectory()
+bool SettleCurrentDirectory(const std::function<void()>& beforeMessage)
 {
     if (!ReadsWideForms())
         return true;
@@ -145,5 +149,6 @@ bool SettleCurrentDirectory()
     if (n == 0)
         return true;  // nothing to settle; the ANSI reading goes on as before
     CSystemPathHost host;
+    host.m_beforeMessage = beforeMessage;
     return SettleCurrentDirectory(host, WideText(buf.data(), n));
 }

@@ -14,6 +14,7 @@ bool CSetupApp::ParseIni(const std::string& iniFile)
         return false;
     }
     Effects().Note({"INI file read: ", iniFile.c_str()});
+    m_bIniFileRead = true;
 
     // Every key is assigned, found or not: a file that is read replaces the
     // defaults (and the values of a file read before) as a whole.

@@ -61,6 +61,12 @@ struct GdiObjectTraits {
     static void Release(HGDIOBJ h) { DeleteObject(h); }
 };
 
+struct IconTraits {
+    static HICON Invalid() { return nullptr; }
+    static bool IsValid(HICON h) { return h != nullptr; }
+    static void Release(HICON h) { DestroyIcon(h); }
+};
+
 // Process, thread, event, file handles.
 using CHandle = CHandleOwner<HANDLE, KernelHandleTraits>;
 // FindFirstFile handles.
@@ -69,3 +75,5 @@ using CFindHandle = CHandleOwner<HANDLE, FindHandleTraits>;
 using CModule = CHandleOwner<HMODULE, ModuleTraits>;
 // Fonts, brushes, pens.
 using CGdiObject = CHandleOwner<HGDIOBJ, GdiObjectTraits>;
+// Icons loaded without LR_SHARED.
+using CIcon = CHandleOwner<HICON, IconTraits>;

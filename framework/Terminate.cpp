@@ -6,49 +6,61 @@
 // objects with copy-on-write strings: together they drag the demangler, a
 // second string implementation and std::random_device (about 130 KB) into an
 // executable that has no console to print to. These replacements end the
-// program the same way, at once.
+// program at once through the effect engine: a last log line, the
+// fatal-error code, and no box (abort() would show one).
+#include "app/Effects.h"
+
 #include <cstddef>
 #include <cstdlib>
+
+namespace {
+
+[[noreturn]] void InternalError()
+{
+    Effects().AbnormalEnd("internal error");
+}
+
+}  // namespace
 
 namespace __gnu_cxx {
 void __verbose_terminate_handler()
 {
-    std::abort();
+    InternalError();
 }
 }  // namespace __gnu_cxx
 
 namespace std {
 void __throw_bad_alloc()
 {
-    std::abort();
+    Effects().AbnormalEnd("out of memory");
 }
 void __throw_bad_array_new_length()
 {
-    std::abort();
+    Effects().AbnormalEnd("out of memory");
 }
 void __throw_bad_function_call()
 {
-    std::abort();
+    InternalError();
 }
 void __throw_length_error(const char*)
 {
-    std::abort();
+    InternalError();
 }
 void __throw_logic_error(const char*)
 {
-    std::abort();
+    InternalError();
 }
 void __throw_out_of_range(const char*)
 {
-    std::abort();
+    InternalError();
 }
 void __throw_out_of_range_fmt(const char*, ...)
 {
-    std::abort();
+    InternalError();
 }
 void __throw_invalid_argument(const char*)
 {
-    std::abort();
+    InternalError();
 }
 }  // namespace std
 
@@ -61,7 +73,7 @@ void* operator new(std::size_t size)
         size = 1;
     if (void* p = std::malloc(size))
         return p;
-    std::abort();
+    Effects().AbnormalEnd("out of memory");
 }
 
 void* operator new[](std::size_t size)

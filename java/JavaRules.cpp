@@ -166,6 +166,22 @@ std::string JvmNotFoundText(const std::string& detected, const std::string& requ
            ".\nFor proper setup execution, version " + required + " " + suffix + "is required";
 }
 
+bool MediumLooksIncomplete(const MediumParts& parts)
+{
+    return !parts.iniFileRead && !parts.installerFound && !parts.mainClassGiven &&
+           !parts.deliveredHomeFound && !parts.selfExtractorFound;
+}
+
+std::string IncompleteMediumText(const std::string& programName, const std::string& iniName,
+                                 const std::string& folder)
+{
+    return "The setup's files are not all there: " + programName + " found neither " + iniName +
+           ", nor the installer, nor a Java(TM) runtime in\n" + folder +
+           "\n\nIf you opened " + programName +
+           " from a compressed (ZIP) folder, extract all files first, then start " + programName +
+           " from the extracted folder.";
+}
+
 std::string QuotedPropertyValue(const std::string& value, unsigned codePage)
 {
     return QuoteAlways(value, codePage);

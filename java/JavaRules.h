@@ -66,6 +66,26 @@ std::string JvmNotFoundText(int detected, int major, int minor, int build, bool 
 std::string JvmNotFoundText(const std::string& detected, const std::string& required,
                             bool allowHigher);
 
+// What a run found of its medium by the time no Java launcher was found.
+struct MediumParts {
+    bool iniFileRead = false;         // its own INI file or one named by -ini
+    bool installerFound = false;      // the installer jar exists
+    bool mainClassGiven = false;      // the class-path form has a class to start
+    bool deliveredHomeFound = false;  // the delivered runtime's folder exists
+    bool selfExtractorFound = false;  // jre.exe is beside setup.exe
+};
+
+// True when the run found none of its medium: setup.exe was started alone,
+// most often from inside a ZIP archive, which Windows then extracts by
+// itself into a temporary folder. Any part found keeps today's message.
+bool MediumLooksIncomplete(const MediumParts& parts);
+
+// The message for that case: the program's and the INI file's names, and the
+// folder it ran in.
+std::string IncompleteMediumText(const std::string& programName, const std::string& iniName,
+                                 const std::string& folder);
+inline constexpr char kIncompleteMediumCaption[] = "Setup Files Incomplete";
+
 // --- System properties ---------------------------------------------------------
 
 struct DriveFacts {

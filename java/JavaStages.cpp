@@ -72,6 +72,23 @@ void CSetupApp::RunSelfExtractor(const std::string& extractor)
 
 void CSetupApp::ShowJvmNotFound()
 {
+    // setup.exe alone, as Windows runs it from inside a ZIP archive: the
+    // Java runtime is not what is missing, the medium is.
+    MediumParts parts;
+    parts.iniFileRead = m_bIniFileRead;
+    parts.installerFound = !m_strInstallerJar.empty() && FileFound(m_strInstallerJar);
+    parts.mainClassGiven = !m_strMainClass.empty();
+    parts.deliveredHomeFound = !m_strJVMPath.empty() && IsFolder(m_strJVMPath);
+    parts.selfExtractorFound = FileExists(m_strCurrentDir + kSelfExtractingRuntime);
+    if (MediumLooksIncomplete(parts)) {
+        Effects().Note({"no INI file, installer or Java runtime: the medium is incomplete"});
+        Effects().Box(IncompleteMediumText(LastPathComponent(GetModulePath(nullptr), GetACP()),
+                                           LastPathComponent(m_strIniFile, GetACP()),
+                                           m_strCurrentDir),
+                      kIncompleteMediumCaption, MB_OK | MB_ICONERROR);
+        return;
+    }
+
     std::string text;
     if (m_bFindModernRuntimes) {
         text = ModernRuntimeNotFoundText();
@@ -241,10 +258,8 @@ void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool insta
     DebugBox("System Properties passed to the JVM", properties);
     properties = ReplaceNoBreakSpaces(properties, GetACP());
 
-    // Stopped by the sequence once the installer has been started (or has
-    // ended, when it is awaited).
-    StartWatcherThread();
-
+    // The watcher runs from the installer's start until the sequence stops
+    // it (once the installer has been started, or has ended when awaited).
     m_strProgramParameters = ProgramParametersForm(m_strProgramParameters);
     const bool wait = !m_bExitImmediately;
     bool started;
@@ -253,13 +268,13 @@ void CSetupApp::StartJavaInstaller(const std::string& javaExecutable, bool insta
         started = StartCommand(javaExecutable,
                                JarFormParameters(properties, m_strInstallerJar,
                                                  m_strProgramParameters, GetACP()),
-                               wait, false);
+                               wait, false, false, true);
     } else {
         DebugBox("JVM START", "Starting JVM with class: " + m_strMainClass);
         started = StartCommand(javaExecutable,
                                ClassFormParameters(m_strClassPath, properties, m_strMainClass,
                                                    m_strProgramParameters, GetACP()),
-                               wait, false);
+                               wait, false, false, true);
     }
     if (!started)
         EndRun(RunOutcome::FatalError);

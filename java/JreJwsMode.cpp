@@ -27,11 +27,15 @@ const char kShellFoldersKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // Creates the file anew with the bytes given. False when it cannot be created.
-bool WriteWholeFile(const std::string& path, const std::string& bytes)
+// With fresh, a file of that name is deleted first and the new one must be
+// new: a hard link left in its place never leads the write to another file.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, bool fresh = false)
 {
     Effects().Act(EffectKind::Write, {"write file ", path.c_str()});
-    CHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (fresh)
+        DeleteFileA(path.c_str());
+    CHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
+                             fresh ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid())
         return false;
     DWORD written = 0;
@@ -95,7 +99,8 @@ void ReplaceInFile(const std::string& path, const PropertyList& settings)
 // system's error code when either did not take. A folder made by someone
 // else may not let even an administrator change its owner: taking ownership
 // is then the privilege of administrators, enabled for that one call.
-DWORD ProtectForAdministrators(const std::string& path, bool folder, bool protect)
+DWORD ProtectForAdministrators(const std::string& path, bool folder, bool protect,
+                               bool usersMayChange = false)
 {
     // Looked up: Windows 95 need not have it.
     typedef BOOL(WINAPI * SetFileSecurityFn)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
@@ -103,7 +108,7 @@ DWORD ProtectForAdministrators(const std::string& path, bool folder, bool protec
         GetProcAddress(GetModuleHandleA("advapi32.dll"), "SetFileSecurityA")));
     if (!setFileSecurity)
         return ERROR_PROC_NOT_FOUND;
-    std::vector<unsigned char> security = DeploymentSecurity(folder, protect);
+    std::vector<unsigned char> security = DeploymentSecurity(folder, protect, usersMayChange);
     if (!setFileSecurity(path.c_str(), OWNER_SECURITY_INFORMATION, security.data())) {
         const DWORD denied = GetLastError();
         HANDLE raw = nullptr;
@@ -138,6 +143,60 @@ bool Exists(const std::string& path)
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A junction or symbolic link: protecting or writing through it would change
+// whatever folder or file it points to.
+bool IsReparsePoint(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::string CannotProtectText(const std::string& path, DWORD error)
+{
+    return path + " cannot be protected against changes by users.\n\n" + SystemErrorText(error) +
+           "(error " + std::to_string(error) + ")";
+}
+
+// Makes the Web Start folders ours before anything is written in them: the
+// base folder and Deployment for administrators only (an existing one is
+// taken over, with the files left in Deployment), the cache below the base
+// changeable by users, as the shared cache needs. Nothing is followed: a
+// link anywhere on the way stops it. "" when all is done, else why not.
+// Windows 95, 98 and ME have no file security: the folders are only made.
+std::string SecureWebStartFolders(const std::string& base, const std::string& cache,
+                                  const std::string& deployment,
+                                  const std::vector<std::string>& files, bool secured,
+                                  bool protect)
+{
+    struct Folder {
+        const std::string& path;
+        bool usersMayChange;
+    };
+    for (const Folder& folder : {Folder{base, false}, Folder{deployment, false},
+                                 Folder{cache, true}}) {
+        if (IsReparsePoint(folder.path))
+            return folder.path + " is a link to another place.";
+        if (!Exists(folder.path))
+            CreateDirectoryPath(folder.path);
+        if (!secured)
+            continue;
+        const DWORD error = ProtectForAdministrators(folder.path, true, protect,
+                                                     folder.usersMayChange);
+        if (error != ERROR_SUCCESS)
+            return CannotProtectText(folder.path, error);
+    }
+    for (const std::string& file : files) {
+        if (IsReparsePoint(file))
+            return file + " is a link to another place.";
+        if (!secured || !Exists(file))
+            continue;
+        const DWORD error = ProtectForAdministrators(file, false, protect);
+        if (error != ERROR_SUCCESS)
+            return CannotProtectText(file, error);
+    }
+    return std::string();
+}
+
 }  // namespace
 
 bool CSetupApp::RunJreJwsMode()
@@ -164,6 +223,7 @@ bool CSetupApp::InstallDeliveredJRE()
     Effects().Act(EffectKind::Start,
                   {StartDescription(false, true, false, commandLine, "").c_str()});
     StartWatcherThread();
+    Effects().Note({"window watcher started"});
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -221,6 +281,7 @@ void CSetupApp::ConfigureWebStart()
             webStartFolder, &refused) ||
         !CJvmLocator::ReadRegistryPath(kShellFoldersKey, "AppData", appDataFolder, &refused)) {
         ShowWideMessage(kCannotUseFolderCaption, CannotUseFolderText(refused));
+        EndRun(RunOutcome::WebStartNotConfigured);
         return;
     }
     // Without a registered folder the names would point at the root of the
@@ -229,8 +290,10 @@ void CSetupApp::ConfigureWebStart()
     if (!webStartFolder.empty()) {
         oldConfigFile = GetShortPath(webStartFolder + "\\javaws.cfg");
         const std::string webStartProgram = GetShortPath(webStartFolder + "\\javaws.exe");
-        StartCommand(webStartProgram, " -Xnosplash -import http://127.0.0.1/dummy.jnlp -silent",
-                     true, false, false);
+        if (!StartCommand(webStartProgram,
+                          " -Xnosplash -import http://127.0.0.1/dummy.jnlp -silent", true, false,
+                          false))
+            EndRun(RunOutcome::FatalError);
     }
 
     // The batch file names the folder as stored, for other users' profiles.
@@ -255,45 +318,46 @@ void CSetupApp::ConfigureWebStart()
 
     // The batch file runs at every user's log-on, administrators' too. On the
     // NT family only administrators (and the system) may change it, its
-    // folder and the settings it copies; where that cannot be made so, no
+    // folders and the settings it copies; where that cannot be made so, no
     // batch is written or registered. Windows 95, 98 and ME have no file
     // security.
     const std::string deployment = baseFolder + "\\Deployment";
     const std::string machineCopy = deployment + "\\deployment.properties";
+    const std::string batchFile = deployment + "\\check.bat";
     Effects().Act(EffectKind::Write, {"replace file ", machineCopy.c_str(), " by a copy of ",
                                       userConfigFile.empty() ? "nothing" : userConfigFile.c_str()});
-    CreateDirectoryPath(deployment);
-    const std::string batchFile = deployment + "\\check.bat";
     const DWORD version = GetVersion();
     const bool secured = !(version & 0x80000000);
     const bool protect = LOBYTE(LOWORD(version)) >= 5;
-    DWORD unprotected = ERROR_SUCCESS;
-    if (secured) {
-        unprotected = ProtectForAdministrators(deployment, true, protect);
-        // Files left there before, by anyone, are ours before we replace them.
-        for (const std::string& file : {machineCopy, batchFile})
-            if (unprotected == ERROR_SUCCESS && Exists(file))
-                unprotected = ProtectForAdministrators(file, false, protect);
+    const std::string refusal =
+        SecureWebStartFolders(baseFolder, baseFolder + "\\cache", deployment,
+                              {machineCopy, batchFile}, secured, protect);
+    // A new copy, never a write through whatever was left in its place.
+    if (refusal.empty()) {
+        DeleteFileA(machineCopy.c_str());
+        if (!userConfigFile.empty() &&
+            CopyFileA(userConfigFile.c_str(), machineCopy.c_str(), TRUE) && secured)
+            ProtectForAdministrators(machineCopy, false, protect);
     }
-    DeleteFileA(machineCopy.c_str());
-    if (!userConfigFile.empty() && CopyFileA(userConfigFile.c_str(), machineCopy.c_str(), FALSE) &&
-        secured)
-        ProtectForAdministrators(machineCopy, false, protect);
 
     const std::string leaf = PathLeaf(appData, GetACP());
     if (!IsUsableInCheckBatch(leaf)) {
         DebugBox("check.bat not written",
                  "The application-data folder's name holds a double quote or a line break: " +
                      leaf);
-    } else if (unprotected != ERROR_SUCCESS) {
-        DebugBox("check.bat not written",
-                 deployment + " cannot be protected against changes by users.\n\n" +
-                     SystemErrorText(unprotected) + "(error " + std::to_string(unprotected) + ")");
+        EndRun(RunOutcome::WebStartNotConfigured);
+    } else if (!refusal.empty()) {
+        DebugBox("check.bat not written", refusal);
+        EndRun(RunOutcome::WebStartNotConfigured);
+    } else if (!WriteWholeFile(batchFile, CheckBatchText(leaf, baseFolder), true)) {
+        DebugBox("check.bat not written", batchFile + " cannot be made anew.\n\n" +
+                                              SystemErrorText(GetLastError()));
+        EndRun(RunOutcome::WebStartNotConfigured);
     } else {
-        WriteWholeFile(batchFile, CheckBatchText(leaf, baseFolder));
         if (secured)
             ProtectForAdministrators(batchFile, false, protect);
-        StartCommand(batchFile, "", true, false, true);
+        if (!StartCommand(batchFile, "", true, false, true))
+            EndRun(RunOutcome::FatalError);
         WriteRegistryString("Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                             "MIREL WebStart Check", batchFile);
     }

@@ -1,7 +1,6 @@
 #include "java/JreJwsRules.h"
 
 #include "config/AnsiText.h"
-#include "config/SecurityDescriptor.h"
 #include "process/CommandQuote.h"
 
 #include <cctype>
@@ -125,16 +124,39 @@ bool IsUsableInCheckBatch(const std::string& appDataLeaf)
     return appDataLeaf.find_first_of("\"\r\n") == std::string::npos;
 }
 
-std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect)
+std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect, bool usersMayChange)
 {
-    // Read and run is FILE_GENERIC_READ | FILE_GENERIC_EXECUTE.
-    const uint8_t heirs = folder ? kInheritToAll : 0;
-    const std::vector<unsigned char> administrators = SidBytes("S-1-5-32-544");
-    return SecurityDescriptor(administrators,
-                              {{administrators, kFileAllAccess, heirs},
-                               {SidBytes("S-1-5-18"), kFileAllAccess, heirs},
-                               {SidBytes("S-1-5-32-545"), 0x1200A9, heirs}},
-                              protect);
+    // A self-relative descriptor, little-endian: header, owner, access list.
+    // Full control is FILE_ALL_ACCESS (0x1F01FF), read and run
+    // FILE_GENERIC_READ | FILE_GENERIC_EXECUTE (0x1200A9), change adds
+    // FILE_GENERIC_WRITE and DELETE (0x1301BF).
+    static const unsigned char kDescriptor[] = {
+        1, 0, 0x04, 0x80,  // revision; SE_DACL_PRESENT | SE_SELF_RELATIVE
+        20, 0, 0, 0,       // owner at 20
+        0, 0, 0, 0,        // no group
+        0, 0, 0, 0,        // no system list
+        36, 0, 0, 0,       // access list at 36
+        1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 32, 2, 0, 0,  // S-1-5-32-544 Administrators
+        2, 0, 76, 0, 3, 0, 0, 0,                           // ACL_REVISION, 76 bytes, 3 entries
+        0, 0, 24, 0, 0xFF, 0x01, 0x1F, 0,                  // allowed, full control:
+        1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 32, 2, 0, 0,  // Administrators
+        0, 0, 20, 0, 0xFF, 0x01, 0x1F, 0,                  // allowed, full control:
+        1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0,               // S-1-5-18 SYSTEM
+        0, 0, 24, 0, 0xA9, 0, 0x12, 0,                     // allowed, read and run:
+        1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 33, 2, 0, 0,  // S-1-5-32-545 Users
+    };
+    std::vector<unsigned char> descriptor(kDescriptor, kDescriptor + sizeof kDescriptor);
+    if (protect)
+        descriptor[3] |= 0x10;  // SE_DACL_PROTECTED
+    if (folder)
+        for (size_t flags : {45, 69, 89})
+            descriptor[flags] = 3;  // OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE
+    if (usersMayChange) {
+        descriptor[92] = 0xBF;
+        descriptor[93] = 0x01;
+        descriptor[94] = 0x13;
+    }
+    return descriptor;
 }
 
 namespace {

@@ -54,12 +54,15 @@ std::string CheckBatchText(const std::string& appDataLeaf, const std::string& ba
 // command at every user's log-on.
 bool IsUsableInCheckBatch(const std::string& appDataLeaf);
 
-// The security of the folder that holds the batch file and of its two files
-// (Windows NT family), as a self-relative security descriptor: owned by the
-// Administrators group; full control for Administrators and SYSTEM, read and
-// run for Users; for a folder, inherited by what is made in it. protect keeps
-// the parent folder's entries out (Windows 2000 and later know the flag).
-std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect);
+// The security of the Web Start base folder, of the folder that holds the
+// batch file and of its two files (Windows NT family), as a self-relative
+// security descriptor: owned by the Administrators group; full control for
+// Administrators and SYSTEM, read and run for Users (with usersMayChange,
+// as the shared cache needs: change, not full control); for a folder,
+// inherited by what is made in it. protect keeps the parent folder's entries
+// out (Windows 2000 and later know the flag).
+std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect,
+                                              bool usersMayChange = false);
 
 // The settings of "javaws.cfg", in the order they are written. The player
 // address, cache and splash values are given unescaped. Without a player

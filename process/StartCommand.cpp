@@ -4,6 +4,7 @@
 #include "framework/DelayLoad.h"
 #include "framework/Handles.h"
 #include "process/StartRules.h"
+#include "process/WindowWatcher.h"
 
 #include <vector>
 
@@ -28,8 +29,18 @@ bool ShellStart(const std::string& file, const std::string& parameters, int show
 
 }  // namespace
 
+namespace {
+
+void StartWatching()
+{
+    StartWatcherThread();
+    Effects().Note({"window watcher started"});
+}
+
+}  // namespace
+
 bool CSetupApp::StartCommand(const std::string& command, const std::string& parameters, bool wait,
-                             bool preferShell, bool hidden)
+                             bool preferShell, bool hidden, bool watch)
 {
     DebugBox("starting command:", command);
     DebugBox("with parameters:", parameters);
@@ -40,11 +51,15 @@ bool CSetupApp::StartCommand(const std::string& command, const std::string& para
         const std::string shellParameters = TrimLeadingWhitespace(parameters);
         Effects().Act(EffectKind::Start,
                       {StartDescription(true, wait, hidden, command, shellParameters).c_str()});
+        if (watch)
+            StartWatching();
         if (!ShellStart(command, shellParameters, showState, process))
             return Effects().NotStarted();
     } else {
         const std::string line = ProcessCommandLine(command, parameters);
         Effects().Act(EffectKind::Start, {StartDescription(false, wait, hidden, line, "").c_str()});
+        if (watch)
+            StartWatching();
         std::vector<char> writable(line.begin(), line.end());
         writable.push_back('\0');
         // A console started this way carries the command text as its title,

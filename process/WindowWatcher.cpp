@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-std::vector<HWND> g_arrKnownWindows;
+std::vector<HWND>& g_arrKnownWindows = *new std::vector<HWND>();
 bool g_bSnapshot = false;
 HANDLE g_hWatcherThread = nullptr;
 

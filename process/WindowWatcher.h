@@ -8,7 +8,9 @@
 #include <vector>
 
 // The matching windows that existed at start; written only by the snapshot.
-extern std::vector<HWND> g_arrKnownWindows;
+// Never destroyed: a watcher left to end on its own may still read it while
+// the program exits.
+extern std::vector<HWND>& g_arrKnownWindows;
 // True only while the snapshot is taken.
 extern bool g_bSnapshot;
 // The running watcher thread, if any.

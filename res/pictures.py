@@ -3,11 +3,17 @@
 files beside this script:
 
   setup.ico     icon 128, the program: a box with an arrow going in
-                (16, 32 and 48 pixels, 256 colours)
   winsock.ico   icon 132, the Winsock 2 warning: a warning sign over a
-                network cable (32 pixels, 256 colours)
-  linkhand.cur  cursor 133, a pointing hand (32 x 32, black and white,
-                hot spot at the fingertip, 12,1)
+                network cable
+  linkhand.cur  cursor 133, a pointing hand (black and white, hot spot at
+                the fingertip, 12,1 of 32)
+
+Icons carry 16, 24, 32, 48 and 64 pixel images in 16 colours (a picture
+needs no more, and the five sizes in 256 colours would cost setup.exe some
+18 KB): the system
+metrics ask for 16 and 32 at 96 DPI, 24 and 48 at 144 DPI, 32 and 64 at
+192 DPI, and an icon stretched from another size is blurred. The cursor
+carries 32, 48 and 64 pixel images for the same reason.
 
 Each picture is a list of filled shapes in a unit square, rasterised at
 pixel centres; a shape's border pixels are drawn darker, so every size gets
@@ -113,9 +119,17 @@ def winsock_icon(size):
     ], size)
 
 
-def hand_cursor():
-    """Black outline, white inside, 32 x 32; the index finger's tip is the
-    hot spot (12, 1)."""
+ICON_SIZES = (16, 24, 32, 48, 64)
+CURSOR_SIZES = (32, 48, 64)
+
+
+def hand_hot_spot(size):
+    return (12 * size // 32, 1 * size // 32)
+
+
+def hand_cursor(size=32):
+    """Black outline, white inside, drawn on a 32 x 32 grid and scaled to
+    size; the index finger's tip is the hot spot (hand_hot_spot)."""
     s = 32.0
     def r(x0, y0, x1, y1):
         return rect(x0 / s, y0 / s, x1 / s, y1 / s)
@@ -130,42 +144,49 @@ def hand_cursor():
     cuff = r(12, 26, 26, 31)
     img = render([(thumb, (255, 255, 255)), (palm, (255, 255, 255)),
                   (finger, (255, 255, 255)), (knuckles, (255, 255, 255)),
-                  (cuff, (255, 255, 255))], 32)
+                  (cuff, (255, 255, 255))], size)
     # The outline of each layer is darkened white, which is not black: make
     # every border pixel black, and add the finger separations.
     img = [[None if c is None else ((255, 255, 255) if c == (255, 255, 255) else (0, 0, 0))
             for c in row] for row in img]
+    k = size / s
     for x, y0, y1 in ((15, 7, 14), (19, 8, 14), (23, 9, 14)):
-        for y in range(y0, y1):
-            if img[y][x] is not None:
-                img[y][x] = (0, 0, 0)
+        for y in range(int(y0 * k), int(y1 * k)):
+            if img[y][int(x * k)] is not None:
+                img[y][int(x * k)] = (0, 0, 0)
     return img
 
 
 # ---------------------------------------------------------------- files
 
-def dib_8bit(img):
+def dib_4bit(img):
+    """A 16-colour DIB: two pixels a byte, rows padded to four bytes."""
     size = len(img)
-    palette = []
+    # Entry 0 is black, for the transparent pixels: the system draws an icon
+    # by masking the background (AND) and then combining the colour image
+    # with it (XOR), so anything but black there would tint the background.
+    palette = [(0, 0, 0)]
     for row in img:
         for c in row:
             if c is not None and c not in palette:
                 palette.append(c)
-    if not palette:
-        palette.append((0, 0, 0))
-    assert len(palette) <= 256, "too many colours"
-    palette += [(0, 0, 0)] * (256 - len(palette))
-    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 8, 0, 0, 0, 0, 0, 0)
+    assert len(palette) <= 16, "too many colours for 16"
+    palette += [(0, 0, 0)] * (16 - len(palette))
+    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 4, 0, 0, 0, 0, 0, 0)
     pal = b''.join(struct.pack('<BBBB', b, g, r_, 0) for r_, g, b in palette)
+    stride = ((size * 4 + 31) // 32) * 4
+    stride_and = ((size + 31) // 32) * 4
     xor = b''
     andmask = b''
-    stride_and = ((size + 31) // 32) * 4
     for row in reversed(img):  # bottom-up
-        xor += bytes(palette.index(c) if c is not None else 0 for c in row)
+        line = bytearray(stride)
         bits = bytearray(stride_and)
         for x, c in enumerate(row):
             if c is None:
                 bits[x // 8] |= 0x80 >> (x % 8)
+            else:
+                line[x // 2] |= palette.index(c) << (4 if x % 2 == 0 else 0)
+        xor += bytes(line)
         andmask += bytes(bits)
     return header + pal + xor + andmask
 
@@ -219,19 +240,20 @@ def write_png(path, img, scale):
 
 
 def main():
-    setup = {n: setup_icon(n) for n in (16, 32, 48)}
-    warn = winsock_icon(32)
-    hand = hand_cursor()
+    setup = {n: setup_icon(n) for n in ICON_SIZES}
+    warn = {n: winsock_icon(n) for n in ICON_SIZES}
+    hand = {n: hand_cursor(n) for n in CURSOR_SIZES}
     write_group(os.path.join(HERE, 'setup.ico'), 1,
-                [(n, dib_8bit(img), 1, 8, 0) for n, img in setup.items()])
-    write_group(os.path.join(HERE, 'winsock.ico'), 1, [(32, dib_8bit(warn), 1, 8, 0)])
-    write_group(os.path.join(HERE, 'linkhand.cur'), 2, [(32, dib_1bit(hand), 12, 1, 2)])
+                [(n, dib_4bit(img), 1, 4, 16) for n, img in setup.items()])
+    write_group(os.path.join(HERE, 'winsock.ico'), 1,
+                [(n, dib_4bit(img), 1, 4, 16) for n, img in warn.items()])
+    write_group(os.path.join(HERE, 'linkhand.cur'), 2,
+                [(n, dib_1bit(img)) + hand_hot_spot(n) + (2,) for n, img in hand.items()])
     if len(sys.argv) == 3 and sys.argv[1] == '--png':
         os.makedirs(sys.argv[2], exist_ok=True)
-        for n, img in setup.items():
-            write_png(os.path.join(sys.argv[2], 'setup-%d.png' % n), img, 8)
-        write_png(os.path.join(sys.argv[2], 'winsock.png'), warn, 8)
-        write_png(os.path.join(sys.argv[2], 'linkhand.png'), hand, 8)
+        for name, images in (('setup', setup), ('winsock', warn), ('linkhand', hand)):
+            for n, img in images.items():
+                write_png(os.path.join(sys.argv[2], '%s-%d.png' % (name, n)), img, 512 // n)
 
 
 if __name__ == '__main__':

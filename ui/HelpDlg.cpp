@@ -3,13 +3,15 @@
 #include "app/Effects.h"
 #include "app/SetupApp.h"
 #include "res/resource.h"
+#include "ui/Dpi.h"
 #include "ui/HelpText.h"
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
 CHelpDlg::CHelpDlg(HWND parent)
     : CDialog(IDD_HELP, parent),
-      m_hIcon(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_MAINICON)))
+      m_hIcon(LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_MAINICON))),
+      m_smallIcon(LoadSmallIcon(AfxGetResourceHandle(), IDI_MAINICON))
 {
 }
 
@@ -33,7 +35,8 @@ BOOL CHelpDlg::OnInitDialog()
     }
 
     SendMessageA(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-    SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(m_smallIcon.IsValid() ? m_smallIcon.Get() : m_hIcon));
     SetWindowTextA(m_hWnd, m_strTitle.c_str());
     m_lblText.SetFontName("Tahoma");
     return TRUE;

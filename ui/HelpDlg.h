@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/Dialog.h"
+#include "framework/Handles.h"
 #include "ui/Label.h"
 
 #include <string>
@@ -20,6 +21,8 @@ public:
     std::string m_strHelpText;
     std::string m_strTitle;
     HICON m_hIcon;
+    // The title bar's icon, drawn at its own size rather than shrunk.
+    CIcon m_smallIcon;
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;

@@ -1,6 +1,8 @@
 #include "ui/Label.h"
 
 #include "framework/DelayLoad.h"
+#include "ui/Dpi.h"
+#include "ui/DpiRules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +13,10 @@ CLabel::CLabel()
 {
     std::memset(&m_lf, 0, sizeof m_lf);
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof m_lf, &m_lf);
+    // The stock font keeps its 96 DPI height on a scaled display, where the
+    // dialog's own text grows: size it as the templates' 8 points.
+    m_lf.lfHeight = FontHeightForPoints(8, ScreenDpi());
+    m_lf.lfWidth = 0;
     m_font.Attach(CreateFontIndirectA(&m_lf));
 }
 

@@ -276,10 +276,13 @@ TEST(ConfigRun, MsiPackageIsInstalledAndAwaited)
 // libraries outside its protected set. (A setup that imported one of them
 // would not start: the planted file exports nothing.) Known difference: the
 // version library cannot be shown so, as Wine's own user32 imports it and
-// would load the planted copy itself; the import check covers it.
+// would load the planted copy itself; the import check covers it. shlwapi
+// stands for the libraries a system library imports (Wine's shell32 imports
+// it): the loader looks for them in the program's folder too, unless the
+// setup takes that folder out of the search first thing.
 TEST(ConfigRun, LibrariesPlantedBesideTheSetupAreNotLoaded)
 {
-    const char* const planted[] = {"shell32", "comctl32"};
+    const char* const planted[] = {"shell32", "comctl32", "shlwapi"};
     Medium medium;
     RegistryStage registry;
     for (const char* name : planted) {

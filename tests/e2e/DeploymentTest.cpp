@@ -269,6 +269,34 @@ TEST(ExitCode, RestartStartedOrLeftToTheUnattendedDeployment)
     }
 }
 
+// A failure that nothing handles ends the run at once with the fatal-error
+// code and a last log line, without a box (the C runtime's abort() shows one
+// on Windows, and ends with 3).
+TEST(ExitCode, AbnormalEndHasTheFatalCodeAndALastLogLine)
+{
+    const struct {
+        const char* failure;
+        const char* line;
+    } cases[] = {
+        {"memory", "abnormal end: out of memory; exit code 1603"},
+        {"range", "abnormal end: internal error; exit code 1603"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        Medium medium("probe.exe", "abend_probe.exe");
+        RunOptions options;
+        options.args = c.failure;
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        EXPECT_EQ(1603u, r.exitCode) << r.Report();
+        EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+        const std::vector<std::string> events = LogEvents(medium.ReadFile("probe.log"));
+        ASSERT_EQ(2u, events.size());
+        EXPECT_EQ("probe started", events[0]);
+        EXPECT_EQ(c.line, events[1]);
+    }
+}
+
 TEST(Log, NormalRunInOrderAppendedWithSecretsMasked)
 {
     Medium medium;
@@ -454,7 +482,10 @@ TEST(Unattended, NoWindowAndTheDocumentedCode)
     };
     const Case cases[] = {
         {"no Java, debug mode", 13, "message box \"Java(TM) Virtual Machine not found\" (not shown): ",
-         [](const Medium&, RunOptions& o, RegistryStage&) { o.args = "-unattended -d -log run.log"; }},
+         [](const Medium& m, RunOptions& o, RegistryStage&) {
+             m.WriteFile("setup.jar", "jar");  // a medium, without its Java runtime
+             o.args = "-unattended -d -log run.log";
+         }},
         {"version not allowed", 11, "message box \"Wrong Windows Version\" (not shown): ",
          [](const Medium& m, RunOptions& o, RegistryStage&) {
              m.WriteFile("setup.ini", "[Setup]\r\nAllowedWindowsVersions=WIN98\r\n");

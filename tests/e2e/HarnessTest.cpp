@@ -66,10 +66,11 @@ TEST(Harness, FakeWindowRecordsTheMessagesItReceives)
 namespace {
 
 // An empty medium has no Java: the run goes through to the choice of the
-// launcher and ends there with this one box.
+// launcher and ends there with this one box, which says that the setup's
+// files are missing (nothing of the medium was found).
 bool OnlyNoJavaBox(const RunResult& r)
 {
-    return r.dialogs.size() == 1 && r.dialogs[0].caption == "Java(TM) Virtual Machine not found";
+    return r.dialogs.size() == 1 && r.dialogs[0].caption == "Setup Files Incomplete";
 }
 
 }  // namespace

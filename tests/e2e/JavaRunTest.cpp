@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace harness;
 
@@ -357,6 +358,83 @@ TEST(JavaRun, NoUsableJavaTellsTheUserAndStartsNothing)
         if (c.installedHome)
             registry.DeleteKey(HKEY_LOCAL_MACHINE, "Software\\JavaSoft");
     }
+}
+
+// setup.exe alone, as Windows runs it when it is opened inside a ZIP archive
+// (it extracts that one file into a temporary folder): the box says the
+// medium is incomplete and how to go on, with the code of a run without Java.
+// Any part of the medium found keeps today's box.
+TEST(JavaRun, SetupAloneSaysTheMediumIsIncompleteAndAnyPartKeepsTodaysBox)
+{
+    const char kIncomplete[] = "Setup Files Incomplete";
+    const char kJvmNotFound[] = "Java(TM) Virtual Machine not found";
+    const struct {
+        const char* name;
+        const char* exeName;
+        std::function<void(const Medium&, RunOptions&)> stage;
+        const char* caption;
+    } cases[] = {
+        {"nothing beside it", "setup.exe", [](const Medium&, RunOptions&) {}, kIncomplete},
+        {"renamed, nothing beside it", "Install.exe", [](const Medium&, RunOptions&) {},
+         kIncomplete},
+        {"only its INI file", "setup.exe",
+         [](const Medium& m, RunOptions&) { m.WriteFile("setup.ini", IniText({})); }, kJvmNotFound},
+        {"only an INI file named by -ini", "setup.exe",
+         [](const Medium& m, RunOptions& o) {
+             m.WriteFile("other\\product.ini", IniText({}));
+             o.args = "-ini other\\product.ini";
+         },
+         kJvmNotFound},
+        {"only the installer jar", "setup.exe",
+         [](const Medium& m, RunOptions&) { m.WriteFile("setup-1.0.jar", "jar"); }, kJvmNotFound},
+        {"only a main class", "setup.exe",
+         [](const Medium&, RunOptions& o) { o.args = "-main com.example.Setup"; }, kJvmNotFound},
+        {"only the delivered runtime's folder", "setup.exe",
+         [](const Medium& m, RunOptions&) { m.WriteFile("jre\\readme.txt", "empty"); },
+         kJvmNotFound},
+        {"only the self-extracting runtime", "setup.exe",
+         [](const Medium& m, RunOptions&) { m.AddFake("jre.exe"); }, kJvmNotFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Medium medium(c.exeName);
+        RunOptions options;
+        c.stage(medium, options);
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        EXPECT_EQ(13u, r.exitCode) << r.Report();
+        EXPECT_EQ(nullptr, Launcher(r)) << r.Report();
+        // (The self-extractor runs under the progress dialog.)
+        ASSERT_FALSE(r.dialogs.empty()) << r.Report();
+        const Dialog& box = r.dialogs.back();
+        EXPECT_EQ(c.caption, box.caption) << r.Report();
+        EXPECT_EQ((std::vector<std::string>{"OK"}), box.buttons);
+        if (c.caption != kIncomplete)
+            continue;
+        EXPECT_EQ(1u, r.dialogs.size()) << r.Report();
+        const std::string exe = c.exeName;
+        const std::string ini = exe.substr(0, exe.size() - 4) + ".ini";
+        EXPECT_EQ("The setup's files are not all there: " + exe + " found neither " + ini +
+                      ", nor the installer, nor a Java(TM) runtime in\n" + medium.Dir() +
+                      "\n\nIf you opened " + exe +
+                      " from a compressed (ZIP) folder, extract all files first, then start " +
+                      exe + " from the extracted folder.",
+                  box.text);
+    }
+
+    // Unattended: no window, the box in the log with its answer, the same code.
+    Medium medium;
+    RunOptions options;
+    options.args = "-unattended -log run.log";
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ(13u, r.exitCode) << r.Report();
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    const std::string log = medium.ReadFile("run.log");
+    EXPECT_NE(std::string::npos, log.find("message box \"Setup Files Incomplete\" (not shown): "
+                                          "The setup's files are not all there"))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("the medium is incomplete")) << log;
 }
 
 // An empty home is no home: neither an INI file without [JVM] Path nor a

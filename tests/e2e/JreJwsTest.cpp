@@ -300,7 +300,7 @@ TEST_F(JreJwsRun, OnlyAdministratorsMayChangeTheLogOnBatch)
     medium.AddFake("runtime.exe");
     medium.WriteFile("Jws Data\\Sun\\Java\\Deployment\\deployment.properties", "user.key=u\r\n");
     const std::string deployment = base + "\\Deployment";
-    const std::vector<std::string> paths = {deployment, deployment + "\\check.bat",
+    const std::vector<std::string> paths = {base, deployment, deployment + "\\check.bat",
                                             deployment + "\\deployment.properties"};
     for (const char* windows : {"", "nt40", "win98"}) {
         RemoveFolder(base + "\\");
@@ -308,14 +308,14 @@ TEST_F(JreJwsRun, OnlyAdministratorsMayChangeTheLogOnBatch)
         ASSERT_TRUE(CreateDirectoryA(deployment.c_str(), nullptr));
         std::vector<std::string> planted;
         for (const std::string& path : paths) {
-            if (path != deployment) {
+            if (path != deployment && path != base) {
                 std::FILE* f = std::fopen(path.c_str(), "wb");
                 ASSERT_NE(nullptr, f);
                 std::fputs("echo planted\r\n", f);
                 std::fclose(f);
             }
-            ASSERT_TRUE(SetSecurityText(path, path == deployment ? "D:(A;OICI;FA;;;WD)"
-                                                                 : "D:(A;;FA;;;WD)"));
+            const bool folder = path == deployment || path == base;
+            ASSERT_TRUE(SetSecurityText(path, folder ? "D:(A;OICI;FA;;;WD)" : "D:(A;;FA;;;WD)"));
             planted.push_back(SecurityText(path));
             ASSERT_NE(std::string::npos, planted.back().find(";;;WD)")) << planted.back();
         }
@@ -331,15 +331,107 @@ TEST_F(JreJwsRun, OnlyAdministratorsMayChangeTheLogOnBatch)
             const std::string after = SecurityText(paths[i]);
             if (nt) {
                 EXPECT_EQ(std::string::npos, after.find(";;;WD)")) << windows << " " << after;
-            } else if (i < 2) {  // the machine copy is deleted and made anew
+            } else if (i < 2) {  // the batch and the machine copy are made anew
                 EXPECT_EQ(planted[i], after) << paths[i];
             }
         }
-        EXPECT_EQ("user.key=u", Lines(ReadWholeFile(paths[2]))[0]) << windows;
-        EXPECT_EQ(8u, Lines(ReadWholeFile(paths[1])).size()) << windows;
-        EXPECT_EQ(paths[1], ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue)) << windows;
+        EXPECT_EQ("user.key=u", Lines(ReadWholeFile(paths[3]))[0]) << windows;
+        EXPECT_EQ(8u, Lines(ReadWholeFile(paths[2])).size()) << windows;
+        EXPECT_EQ(paths[2], ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue)) << windows;
+        EXPECT_EQ(0u, r.exitCode) << windows << r.Report();
+        // The shared cache is there for users to fill.
+        const DWORD cache = GetFileAttributesA((base + "\\cache").c_str());
+        EXPECT_TRUE(cache != INVALID_FILE_ATTRIBUTES && (cache & FILE_ATTRIBUTE_DIRECTORY))
+            << windows;
         registry.DeleteValue(HKEY_LOCAL_MACHINE, kRunKey, kRunValue);
     }
+}
+
+// Nothing on the way to the log-on batch is followed. A base or Deployment
+// folder that is a link (a junction on Windows) stops the batch, its
+// registration and the machine copy, and the place it points to stays as it
+// was; a batch or copy left as a hard link to another file is replaced,
+// never written through.
+TEST_F(JreJwsRun, FollowsNoLinkToTheLogOnBatch)
+{
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n");
+    medium.AddFake("runtime.exe");
+    medium.WriteFile("Jws Data\\Sun\\Java\\Deployment\\deployment.properties", "user.key=u\r\n");
+    const std::string deployment = base + "\\Deployment";
+    const std::string elsewhere = medium.Path("elsewhere");
+    for (const std::string& link : {base, deployment}) {
+        SCOPED_TRACE(link);
+        RemoveFolder(base + "\\");
+        RemoveFolder(elsewhere + "\\");
+        ASSERT_TRUE(CreateDirectoryA(elsewhere.c_str(), nullptr));
+        if (link == deployment) {
+            ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
+        }
+        ASSERT_TRUE(MakeFolderLink(link, elsewhere));
+        const std::string security = SecurityText(elsewhere);
+
+        RunOptions options;
+        options.args = "-jrejws -d";
+        RunResult r = RunMedium(medium, options);
+        ASSERT_FALSE(r.timedOut) << r.Report();
+        EXPECT_EQ(17u, r.exitCode) << r.Report();
+        EXPECT_EQ("(missing)", ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue));
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((elsewhere + "\\*").c_str(), &found);
+        std::vector<std::string> names;
+        if (search != INVALID_HANDLE_VALUE) {
+            do
+                if (found.cFileName[0] != '.')
+                    names.push_back(found.cFileName);
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        EXPECT_TRUE(names.empty()) << (names.empty() ? "" : names[0]);
+        EXPECT_EQ(security, SecurityText(elsewhere));
+        const auto box = std::find_if(r.dialogs.begin(), r.dialogs.end(), [](const Dialog& d) {
+            return d.caption == "check.bat not written";
+        });
+        ASSERT_NE(r.dialogs.end(), box) << r.Report();
+        EXPECT_EQ(link + " is a link to another place.", box->text);
+        RemoveFolder(link + "\\");
+    }
+
+    RemoveFolder(base + "\\");
+    ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(deployment.c_str(), nullptr));
+    const char* const files[] = {"check.bat", "deployment.properties"};
+    for (const char* file : files) {
+        medium.WriteFile(std::string("victim ") + file, "victim\r\n");
+        ASSERT_TRUE(CreateHardLinkA((deployment + "\\" + file).c_str(),
+                                    medium.Path(std::string("victim ") + file).c_str(), nullptr));
+    }
+    RunOptions options;
+    options.args = "-jrejws -q";
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    for (const char* file : files)
+        EXPECT_EQ("victim\r\n", medium.ReadFile(std::string("victim ") + file)) << file;
+    EXPECT_EQ(8u, Lines(ReadWholeFile(deployment + "\\check.bat")).size());
+    EXPECT_EQ("user.key=u", Lines(ReadWholeFile(deployment + "\\deployment.properties"))[0]);
+    EXPECT_EQ(deployment + "\\check.bat", ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue));
+}
+
+// A registered Web Start program that cannot be started is a failure the
+// exit code tells; the rest of the configuration still runs.
+TEST_F(JreJwsRun, WebStartProgramThatCannotBeStarted)
+{
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n");
+    medium.AddFake("runtime.exe");
+    medium.WriteFile("jws\\javaws.cfg", "keep=1\r\n");
+    registry.SetString(HKEY_LOCAL_MACHINE, kAppPaths, "Path", medium.Path("jws"));
+    RunOptions options;
+    options.args = "-jrejws -q";
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ(1603u, r.exitCode) << r.Report();
+    EXPECT_EQ("keep=1", Lines(medium.ReadFile("jws\\javaws.cfg"))[0]);
+    EXPECT_EQ(base + "\\Deployment\\check.bat", ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue));
 }
 
 // A folder name that would end the quoted name or the line in the batch
@@ -354,6 +446,7 @@ TEST_F(JreJwsRun, RefusesAFolderNameThatWouldBreakTheBatch)
         options.args = "-jrejws -d";
         RunResult r = RunMedium(medium, options);
         ASSERT_FALSE(r.timedOut) << r.Report();
+        EXPECT_EQ(17u, r.exitCode) << r.Report();
         EXPECT_EQ("", ReadWholeFile(base + "\\Deployment\\check.bat"));
         EXPECT_EQ("(missing)", ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue));
         const auto box = std::find_if(r.dialogs.begin(), r.dialogs.end(), [](const Dialog& d) {

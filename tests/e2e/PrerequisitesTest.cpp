@@ -380,6 +380,7 @@ TEST(WinsockStage, WarningDialogWithoutInstallerCancelEndsOkGoesOn)
     for (bool cancel : {true, false}) {
         SCOPED_TRACE(cancel ? "Cancel Installation" : "OK");
         Medium medium;
+        medium.WriteFile("setup.jar", "jar");  // a medium, without its Java runtime
         Windows95WithoutWinsock win95(medium.ExeName());
         RunOptions& options = win95.options;
         options.rules = {{"Winsock2 required", cancel ? "Cancel Installation" : "OK", ""}};

@@ -74,7 +74,11 @@ void DeleteTreeW(const std::wstring& dir)
             if (name == L"." || name == L"..")
                 continue;
             std::wstring full = dir + name;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                // A link goes, never what it points to (Wine's own removal
+                // would remove the folder it points to).
+                RemoveLink(std::string(full.begin() + 4, full.end()));
+            } else if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 DeleteTreeW(full + L"\\");
             } else {
                 SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -336,7 +340,93 @@ std::string BuildEnvironment(const std::vector<std::pair<std::string, std::strin
 
 void RemoveFolder(const std::string& dir)
 {
+    std::string path = dir;
+    if (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // Nothing, or a link whose folder is gone (Wine follows it).
+        RunLinuxTool("rm", {"-f", path});
+        return;
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        RemoveLink(path);
+        return;
+    }
     DeleteTree(dir);
+}
+
+namespace {
+
+// Waits until the attributes of path have the flags asked for (or, with
+// none, until it is gone), for a few seconds at most: a Linux program
+// started from Wine cannot be waited for.
+bool AwaitAttributes(const std::string& path, DWORD flags)
+{
+    for (int i = 0; i < 200; ++i) {
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (flags ? attributes != INVALID_FILE_ATTRIBUTES && (attributes & flags) == flags
+                  : attributes == INVALID_FILE_ATTRIBUTES)
+            return true;
+        Sleep(25);
+    }
+    return false;
+}
+
+}  // namespace
+
+void RemoveLink(const std::string& path)
+{
+    if (RunLinuxTool("rm", {"-f", path}))
+        AwaitAttributes(path, 0);
+}
+
+namespace {
+
+std::string UnixName(const std::string& path)
+{
+    typedef char*(CDECL * UnixNameFn)(LPCWSTR);
+    static const auto unixName = reinterpret_cast<UnixNameFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = unixName ? unixName(Widen(path).c_str()) : nullptr;
+    if (!name)
+        return std::string();
+    std::string result = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+}  // namespace
+
+bool RunLinuxTool(const std::string& tool, const std::vector<std::string>& args)
+{
+    // The Linux program runs natively, with its words split as Windows does;
+    // options pass as they are, paths as Linux names them.
+    std::string command = tool;
+    for (const std::string& arg : args) {
+        const std::string word = arg.compare(0, 1, "-") == 0 ? arg : UnixName(arg);
+        if (word.empty())
+            return false;
+        command += " \"" + word + "\"";
+    }
+    const std::string program = "Z:\\usr\\bin\\" + tool;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION created = {};
+    if (!CreateProcessA(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &created))
+        return false;
+    // Wine can neither wait for a Linux program nor pass its exit code
+    // back: the caller looks for what it did.
+    CloseHandle(created.hThread);
+    CloseHandle(created.hProcess);
+    return true;
+}
+
+bool MakeFolderLink(const std::string& link, const std::string& target)
+{
+    return RunLinuxTool("ln", {"-sfn", target, link}) &&
+           AwaitAttributes(link, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string ShortPath(const std::string& path)

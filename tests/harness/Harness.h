@@ -59,6 +59,16 @@ private:
 // Deletes a folder (ending in a backslash) with everything in it, for files
 // a program under test leaves outside its medium.
 void RemoveFolder(const std::string& dir);
+// Starts a program of /usr/bin natively with the words given (those that do
+// not start with "-" are Windows paths, passed by their Linux names); true
+// when it started. Wine can neither wait for it nor tell its exit code.
+bool RunLinuxTool(const std::string& tool, const std::vector<std::string>& args);
+// Makes link a symbolic link to the folder target, which Wine shows as a
+// reparse point (as Windows shows a junction); false when it cannot.
+bool MakeFolderLink(const std::string& link, const std::string& target);
+// Removes a link to a folder, never the folder (Wine's RemoveDirectory on a
+// link removes the folder it points to).
+void RemoveLink(const std::string& path);
 
 // The short (8.3) form of an existing path, as the setup hands it on; the
 // path itself when there is none.

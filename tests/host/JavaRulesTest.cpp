@@ -169,6 +169,38 @@ TEST(JavaCandidates, FailureTexts)
               JvmNotFoundText(131, -1, -1, -1, false));
 }
 
+TEST(JavaCandidates, OnlyAMediumWithNothingFoundIsCalledIncomplete)
+{
+    // setup.exe extracted alone from a ZIP archive finds nothing at all.
+    EXPECT_TRUE(MediumLooksIncomplete(MediumParts{}));
+
+    // Any one part found means the medium is there and something else is
+    // wrong: today's message, which names the Java runtime, stays.
+    struct Case {
+        const char* name;
+        bool MediumParts::*part;
+    };
+    const Case cases[] = {
+        {"INI file", &MediumParts::iniFileRead},
+        {"installer jar", &MediumParts::installerFound},
+        {"main class", &MediumParts::mainClassGiven},
+        {"delivered runtime folder", &MediumParts::deliveredHomeFound},
+        {"self-extracting runtime", &MediumParts::selfExtractorFound},
+    };
+    for (const Case& c : cases) {
+        MediumParts parts;
+        parts.*c.part = true;
+        EXPECT_FALSE(MediumLooksIncomplete(parts)) << c.name;
+    }
+
+    EXPECT_EQ("The setup's files are not all there: install.exe found neither install.ini, nor "
+              "the installer, nor a Java(TM) runtime in\n"
+              "C:\\Temp\\Temp1_product.zip\\\n\n"
+              "If you opened install.exe from a compressed (ZIP) folder, extract all files "
+              "first, then start install.exe from the extracted folder.",
+              IncompleteMediumText("install.exe", "install.ini", "C:\\Temp\\Temp1_product.zip\\"));
+}
+
 TEST(JavaProperties, ValuesReachTheLauncherExactly)
 {
     const char* values[] = {

@@ -20,6 +20,7 @@ TEST(ExitCodes, DocumentedNumbers)
         {RunOutcome::WinsockMissing, 14},
         {RunOutcome::FolderUnusable, 15},
         {RunOutcome::InternetExplorerMissing, 16},
+        {RunOutcome::WebStartNotConfigured, 17},
         {RunOutcome::Cancelled, 1602},
         {RunOutcome::FatalError, 1603},
     };
@@ -131,9 +132,31 @@ TEST(EffectRules, SecretValuesAreMasked)
         {"-Dcom.orbelta.system.os=\"Windows XP\" a=b", "-Dcom.orbelta.system.os=\"Windows XP\" a=b"},
         {"C:\\keys\\setup.exe -jar x.jar", "C:\\keys\\setup.exe -jar x.jar"},
         {"", ""},
+        // A quote that opened before the name closes the value: a JVMOptions
+        // word with a blank in its value.
+        {"x \"-Dproxy.password=my secret\" -Dport=\"80\"",
+         "x \"-Dproxy.password=***\" -Dport=\"80\""},
+        {"\"-Dproxy.password=a \\\"b\\\" c\"", "\"-Dproxy.password=***\""},
+        // A closing quote before a name opens nothing.
+        {"-Dx=\"a\"password=b c", "-Dx=\"a\"password=*** c"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.masked, MaskSecrets(c.text)) << c.text;
+
+    // In a box, each entry stands on a line of its own: an unquoted value
+    // runs to the end of its line.
+    const struct {
+        const char* text;
+        const char* masked;
+    } boxes[] = {
+        {"[JVM_PROPERTIES]\n db.password=correct horse battery\n\n[JVM_PROPERTIES]\n "
+         "db.password=staple\r\nPress OK",
+         "[JVM_PROPERTIES]\n db.password=***\n\n[JVM_PROPERTIES]\n db.password=***\r\nPress OK"},
+        {"-Ddb.password=\"a b\" -Dport=\"80\"", "-Ddb.password=\"***\" -Dport=\"80\""},
+        {"token=last line", "token=***"},
+    };
+    for (const auto& c : boxes)
+        EXPECT_EQ(c.masked, MaskSecrets(c.text, SecretEnd::Line)) << c.text;
 }
 
 TEST(EffectRules, LogLinesAndTimeStamps)

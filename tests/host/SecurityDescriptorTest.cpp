@@ -2,7 +2,6 @@
 // text form is the reference under Wine (tests/win); here the layout is
 // pinned down by hand.
 #include "config/SecurityDescriptor.h"
-#include "java/JreJwsRules.h"
 
 #include <gtest/gtest.h>
 
@@ -26,24 +25,6 @@ TEST(SidBytes, WritesTheBinaryFormOfWholeTexts)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.bytes, SidBytes(c.text)) << c.text;
-}
-
-TEST(SecurityDescriptor, DeploymentProtectionKeepsItsBytes)
-{
-    // The descriptor as it was written out by hand before the builder.
-    std::vector<unsigned char> expected = {
-        1, 0, 0x04, 0x90, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 36, 0, 0, 0,
-        1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 32, 2, 0, 0,
-        2, 0, 76, 0, 3, 0, 0, 0,
-        0, 3, 24, 0, 0xFF, 0x01, 0x1F, 0, 1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 32, 2, 0, 0,
-        0, 3, 20, 0, 0xFF, 0x01, 0x1F, 0, 1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0,
-        0, 3, 24, 0, 0xA9, 0, 0x12, 0, 1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 33, 2, 0, 0,
-    };
-    EXPECT_EQ(expected, DeploymentSecurity(true, true));
-    expected[3] = 0x80;
-    for (size_t flags : {45, 69, 89})
-        expected[flags] = 0;
-    EXPECT_EQ(expected, DeploymentSecurity(false, false));
 }
 
 TEST(SecurityDescriptor, WithoutOwnerTheListFollowsTheHeader)

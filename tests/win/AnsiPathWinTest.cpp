@@ -1,5 +1,6 @@
 // Paths outside the ANSI code page on real folders: Wine, like Windows with
 // 8.3 names on, makes short names for them.
+#include "app/Effects.h"
 #include "app/SetupApp.h"
 #include "config/AnsiPath.h"
 #include "config/IniFile.h"
@@ -148,6 +149,49 @@ TEST_F(NamedFolders, JavaHomeOfACandidateIsUsedByItsShortForm)
     ASSERT_EQ(std::vector<std::string>{"SUN_JRE_150"}, locator.m_arrIDs);
     EXPECT_EQ(AnsiName(outside) + "\\bin\\java.exe", locator.GetJavaExecutable("SUN_JRE_150"));
     registry.DeleteKey(HKEY_LOCAL_MACHINE, "Software\\SetupTest");
+}
+
+// A run that ends before its settings are read (its folder cannot be named)
+// follows the mode and the log that its INI file, read by its plain name
+// from the current folder, and its command line ask for.
+TEST_F(NamedFolders, RunEndingBeforeItsSettingsFollowsItsModeAndLog)
+{
+    const WideText ini = outside + L"\\setup.ini";
+    HANDLE file = CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    const char text[] = "[Setup]\r\nUnattended=1\r\nLogFile=early.log\r\n";
+    DWORD written = 0;
+    WriteFile(file, text, sizeof text - 1, &written, nullptr);
+    CloseHandle(file);
+    wchar_t before[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, before);
+    ASSERT_TRUE(SetCurrentDirectoryW(outside.c_str()));
+
+    CSetupApp app;
+    app.m_strExeName = "setup";
+    Effects().Hold();
+    Effects().Note({"held"});
+    app.BeginBeforeSettings();
+    const RunMode mode = Effects().Mode();
+    Effects().Box("The folder text", "The caption", MB_OK | MB_ICONERROR);
+    Effects().Finish();
+    Effects().Begin("", RunMode::Normal);
+    SetCurrentDirectoryW(before);
+
+    EXPECT_EQ(RunMode::Unattended, mode);
+    std::string log;
+    file = CreateFileW((outside + L"\\early.log").c_str(), GENERIC_READ, 0, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    char buf[4096];
+    DWORD got = 0;
+    ReadFile(file, buf, sizeof buf, &got, nullptr);
+    CloseHandle(file);
+    log.assign(buf, got);
+    EXPECT_NE(std::string::npos, log.find("  held\r\n")) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("  message box \"The caption\" (not shown): The folder text -> OK\r\n"))
+        << log;
 }
 
 TEST_F(NamedFolders, RestartEntryNamesTheProgramByItsShortForm)

@@ -4,6 +4,8 @@
 #include "framework/WinApp.h"
 #include "res/resource.h"
 #include "ui/BaseDialog.h"
+#include "ui/Dpi.h"
+#include "ui/DpiRules.h"
 #include "ui/HelpDlg.h"
 #include "ui/HelpText.h"
 #include "ui/Label.h"
@@ -148,6 +150,42 @@ LOGFONTA FontOf(HWND control)
     return lf;
 }
 
+int IconWidth(HICON icon)
+{
+    ICONINFO info = {};
+    if (!GetIconInfo(icon, &info))
+        return -1;
+    BITMAP bitmap = {};
+    GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+// The image widths of an icon or cursor group resource of this program, in
+// their order.
+std::vector<int> GroupImageWidths(int id, bool cursor)
+{
+    HMODULE self = GetModuleHandleA(nullptr);
+    HRSRC info = FindResourceA(self, MAKEINTRESOURCEA(id), cursor ? MAKEINTRESOURCEA(12)
+                                                                     : MAKEINTRESOURCEA(14));
+    HGLOBAL data = info ? LoadResource(self, info) : nullptr;
+    const BYTE* group = data ? static_cast<const BYTE*>(LockResource(data)) : nullptr;
+    std::vector<int> widths;
+    if (!group)
+        return widths;
+    const DWORD size = SizeofResource(self, info);
+    const int count = group[4] | group[5] << 8;
+    // Entries of 14 bytes after the 6-byte header: an icon's width is a
+    // byte (0 for 256), a cursor's a word.
+    for (int i = 0; i < count && 6u + 14u * (i + 1) <= size; ++i) {
+        const BYTE* entry = group + 6 + 14 * i;
+        widths.push_back(cursor ? (entry[0] | entry[1] << 8) : (entry[0] ? entry[0] : 256));
+    }
+    return widths;
+}
+
 std::string TempFolder()
 {
     char buf[MAX_PATH];
@@ -254,6 +292,13 @@ TEST(Label, LinkStyleFontAndCursor)
     label.SetText("linked").SetFontName(forty + "x").SetFontUnderline(true);
     EXPECT_EQ("linked", Text(hwnd));
     EXPECT_EQ(std::string(31, 'F'), label.m_lf.lfFaceName);
+    // Eight points at the screen's DPI: at 96 the stock font's own height.
+    EXPECT_EQ(FontHeightForPoints(8, ScreenDpi()), FontOf(hwnd).lfHeight);
+    if (ScreenDpi() == 96) {
+        LOGFONTA stock = {};
+        GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+        EXPECT_EQ(stock.lfHeight, FontOf(hwnd).lfHeight);
+    }
     EXPECT_EQ(std::string(31, 'F'), FontOf(hwnd).lfFaceName) << "the control draws with it";
     EXPECT_EQ(1, FontOf(hwnd).lfUnderline);
     label.SetFontName("Tahoma");
@@ -328,6 +373,47 @@ TEST(Label, ClickOpensTheLinkWithTheShellAndAFailureIsIgnored)
     RemoveDirectoryA(dir.c_str());
 }
 
+TEST(Pictures, CarryAnImageForEachScaleAndLoadAtTheSizeTheSystemAsks)
+{
+    // 96, 144 and 192 DPI ask for small and big icons of 16/32, 24/48, 32/64.
+    const std::vector<int> iconSizes = {16, 24, 32, 48, 64};
+    EXPECT_EQ(iconSizes, GroupImageWidths(IDI_MAINICON, false));
+    EXPECT_EQ(iconSizes, GroupImageWidths(IDI_WINSOCKWARN, false));
+    EXPECT_EQ((std::vector<int>{32, 48, 64}), GroupImageWidths(IDC_LINKHAND, true));
+
+    HINSTANCE self = GetModuleHandleA(nullptr);
+    for (int id : {IDI_MAINICON, IDI_WINSOCKWARN}) {
+        EXPECT_EQ(GetSystemMetrics(SM_CXICON), IconWidth(LoadIconA(self, MAKEINTRESOURCEA(id)))) << id;
+        CIcon small(LoadSmallIcon(self, id));
+        EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), IconWidth(small.Get())) << id;
+    }
+    EXPECT_EQ(GetSystemMetrics(SM_CXCURSOR),
+              IconWidth(LoadCursorA(self, MAKEINTRESOURCEA(IDC_LINKHAND))));
+
+    // Drawn over a colour, the transparent corner keeps it: the colour image
+    // is black there, or the background would be tinted.
+    const COLORREF background = RGB(200, 100, 50);
+    for (int id : {IDI_MAINICON, IDI_WINSOCKWARN}) {
+        for (int n : iconSizes) {
+            CIcon icon(static_cast<HICON>(LoadImageA(self, MAKEINTRESOURCEA(id), IMAGE_ICON, n, n, 0)));
+            HDC screen = GetDC(nullptr);
+            HDC dc = CreateCompatibleDC(screen);
+            CGdiObject bitmap(CreateCompatibleBitmap(screen, n, n));
+            ReleaseDC(nullptr, screen);
+            HGDIOBJ old = SelectObject(dc, bitmap.Get());
+            CGdiObject brush(CreateSolidBrush(background));
+            RECT all = {0, 0, n, n};
+            FillRect(dc, &all, static_cast<HBRUSH>(brush.Get()));
+            EXPECT_TRUE(DrawIconEx(dc, 0, 0, icon.Get(), n, n, 0, nullptr, DI_NORMAL));
+            EXPECT_EQ(background, GetPixel(dc, 0, 0)) << id << " at " << n;
+            EXPECT_NE(background, GetPixel(dc, n / 2, n * 2 / 3)) << id << " at " << n;
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+    }
+    EXPECT_EQ(nullptr, LoadSmallIcon(self, 4711));
+}
+
 TEST(WinsockDialog, OkGoesOnAndEveryOtherWayOutCancels)
 {
     const EndCase cases[] = {
@@ -396,7 +482,12 @@ TEST(HelpDialog, ShowsTextTitleIconAndAboutEntryAndIsTheMainWindow)
         EXPECT_STREQ("Tahoma", FontOf(GetDlgItem(d, IDC_HELPTEXT)).lfFaceName);
         EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, IDCANCEL)));
         EXPECT_EQ(reinterpret_cast<LRESULT>(dialog.m_hIcon), SendMessageA(d, WM_GETICON, ICON_BIG, 0));
-        EXPECT_EQ(reinterpret_cast<LRESULT>(dialog.m_hIcon), SendMessageA(d, WM_GETICON, ICON_SMALL, 0));
+        // The title bar gets an image of its own size, not the big one shrunk.
+        EXPECT_TRUE(dialog.m_smallIcon.IsValid());
+        EXPECT_EQ(reinterpret_cast<LRESULT>(dialog.m_smallIcon.Get()),
+                  SendMessageA(d, WM_GETICON, ICON_SMALL, 0));
+        EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), IconWidth(dialog.m_smallIcon.Get()));
+        EXPECT_EQ(GetSystemMetrics(SM_CXICON), IconWidth(dialog.m_hIcon));
         EXPECT_EQ(reinterpret_cast<LRESULT>(dialog.m_hIcon), SendMessageA(d, WM_QUERYDRAGICON, 0, 0));
         EXPECT_NE(0, GetWindowLongA(d, GWL_EXSTYLE) & WS_EX_APPWINDOW);
 

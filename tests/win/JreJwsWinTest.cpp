@@ -59,13 +59,16 @@ TEST(DeliveredJreWait, QuitMessageEndsTheRunWithoutWaitingForTheInstaller)
 TEST(DeploymentSecurity, IsTheSystemsDescriptorOfItsTextForm)
 {
     struct Case {
-        bool folder, protect;
+        bool folder, protect, usersMayChange;
         const char* text;
     } cases[] = {
-        {true, true, "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)"},
-        {false, true, "O:BAD:P(A;;FA;;;BA)(A;;FA;;;SY)(A;;0x1200a9;;;BU)"},
-        {true, false, "O:BAD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)"},
-        {false, false, "O:BAD:(A;;FA;;;BA)(A;;FA;;;SY)(A;;0x1200a9;;;BU)"},
+        {true, true, false, "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)"},
+        {false, true, false, "O:BAD:P(A;;FA;;;BA)(A;;FA;;;SY)(A;;0x1200a9;;;BU)"},
+        {true, false, false, "O:BAD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)"},
+        {false, false, false, "O:BAD:(A;;FA;;;BA)(A;;FA;;;SY)(A;;0x1200a9;;;BU)"},
+        // The shared cache: users change what is in it.
+        {true, true, true, "O:BAD:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1301bf;;;BU)"},
+        {true, false, true, "O:BAD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1301bf;;;BU)"},
     };
     for (const Case& c : cases) {
         PSECURITY_DESCRIPTOR system = nullptr;
@@ -74,7 +77,7 @@ TEST(DeploymentSecurity, IsTheSystemsDescriptorOfItsTextForm)
                                                                          &system, &size));
         const auto* bytes = static_cast<const unsigned char*>(system);
         EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + size),
-                  DeploymentSecurity(c.folder, c.protect))
+                  DeploymentSecurity(c.folder, c.protect, c.usersMayChange))
             << c.text;
         LocalFree(system);
     }
