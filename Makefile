@@ -35,7 +35,7 @@ dist: deps
 
 demo: deps
 	cmake --preset win64
-	cmake --build --preset win64 --target setup setup-check fakeprog e2erun sample_medium
+	cmake --build --preset win64 --target setup setup-check setup-pack setup-starter fakeprog e2erun sample_medium
 	$(WINE_SESSION) scripts/demo.sh build/win64/bin
 
 # Pictures of every dialog at 96 and 144 DPI, in build/win64/screenshots/96 and

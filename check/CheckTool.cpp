@@ -113,7 +113,7 @@ int RunCheckTool(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     std::unique_ptr<IMediumFiles> medium = openMedium(dir);
     if (!medium) {
-        err << "setup-check: " << dir << ": not a folder\n";
+        err << "setup-check: " << dir << ": neither a medium folder nor a one-file setup\n";
         return kCheckUsage;
     }
 

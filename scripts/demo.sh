@@ -14,6 +14,7 @@ if [ ! -f "$medium/setup-installer.jar" ] || [ ! -x "$medium/jre/bin/java.exe" ]
 fi
 # Wine sees the Linux root as drive Z:.
 win_medium="Z:$(printf '%s' "$medium" | tr '/' '\\')"
+win_bin="Z:$(printf '%s' "$bin" | tr '/' '\\')"
 echo "Sample medium: $medium"
 echo "  setup.exe, setup.ini (from examples/medium), setup-installer.jar (the Java installer),"
 echo "  jre/bin/javaw.exe and java.exe (a launcher that runs $(command -v java || echo java))"
@@ -44,36 +45,72 @@ jdk=$(dirname "$(dirname "$(readlink -f "$(command -v java)")")")
 version=$(sed -n 's/^JAVA_VERSION="\(.*\)"/\1/p' "$jdk/release" 2>/dev/null || true)
 if [ -z "$version" ]; then
   echo "demo: no release file in $jdk: the run with FindModernRuntimes=1 is left out" >&2
-  exit 0
 fi
-folder="jdk-$version-hotspot"
-home=$WINEPREFIX/drive_c/Program\ Files/Eclipse\ Adoptium/$folder
-win_home="C:\\Program Files\\Eclipse Adoptium\\$folder"
-key="HKLM\\Software\\Eclipse Adoptium\\JDK\\$version\\hotspot\\MSI"
-modern=$(mktemp -d /tmp/demo-modern.XXXXXX)
-cleanup() {
-  /usr/lib/wine/wine64 reg delete "HKLM\\Software\\Eclipse Adoptium" /f >/dev/null 2>&1 || true
-  rm -rf "$WINEPREFIX/drive_c/Program Files/Eclipse Adoptium" "$modern"
-}
-trap cleanup EXIT
-mkdir -p "$home/bin"
-cp "$medium/jre/bin/java.exe" "$home/bin/java.exe"
-cp "$medium/jre/bin/java.exe" "$home/bin/javaw.exe"
-cp "$jdk/release" "$home/release"
-/usr/lib/wine/wine64 reg add "$key" /v Path /t REG_SZ /d "$win_home" /f >/dev/null 2>&1
-cp -r "$medium/." "$modern/"
-rm -f "$modern/installer-report.txt" "$modern"/jre/bin/*.log
-sed -i -e 's/^UseInstalledJVM=.*/UseInstalledJVM=1\nFindModernRuntimes=1/' \
-       -e 's/^RequiredVendor=.*/RequiredVendor=ANY/' -e 's/^RequiredMinorVersion=.*/RequiredMinorVersion=8/' \
-       -e 's/^RequiredBuildVersion=.*/RequiredBuildVersion=0/' \
-       -e 's/^AllowHigherVersions=.*/AllowHigherVersions=1/' "$modern/setup.ini"
+if [ -n "$version" ]; then
+  folder="jdk-$version-hotspot"
+  home=$WINEPREFIX/drive_c/Program\ Files/Eclipse\ Adoptium/$folder
+  win_home="C:\\Program Files\\Eclipse Adoptium\\$folder"
+  key="HKLM\\Software\\Eclipse Adoptium\\JDK\\$version\\hotspot\\MSI"
+  modern=$(mktemp -d /tmp/demo-modern.XXXXXX)
+  cleanup() {
+    /usr/lib/wine/wine64 reg delete "HKLM\\Software\\Eclipse Adoptium" /f >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX/drive_c/Program Files/Eclipse Adoptium" "$modern"
+  }
+  trap cleanup EXIT
+  mkdir -p "$home/bin"
+  cp "$medium/jre/bin/java.exe" "$home/bin/java.exe"
+  cp "$medium/jre/bin/java.exe" "$home/bin/javaw.exe"
+  cp "$jdk/release" "$home/release"
+  /usr/lib/wine/wine64 reg add "$key" /v Path /t REG_SZ /d "$win_home" /f >/dev/null 2>&1
+  cp -r "$medium/." "$modern/"
+  rm -f "$modern/installer-report.txt" "$modern"/jre/bin/*.log
+  sed -i -e 's/^UseInstalledJVM=.*/UseInstalledJVM=1\nFindModernRuntimes=1/' \
+         -e 's/^RequiredVendor=.*/RequiredVendor=ANY/' -e 's/^RequiredMinorVersion=.*/RequiredMinorVersion=8/' \
+         -e 's/^RequiredBuildVersion=.*/RequiredBuildVersion=0/' \
+         -e 's/^AllowHigherVersions=.*/AllowHigherVersions=1/' "$modern/setup.ini"
+  echo
+  echo "Second run: $jdk registered as Eclipse Temurin $version (64-bit) in the Wine prefix,"
+  echo "  HKLM\\Software\\Eclipse Adoptium\\JDK\\$version\\hotspot\\MSI, Path = $win_home"
+  echo "  and the sample medium with, in [JVM]:"
+  grep -E '^(UseInstalledJVM|FindModernRuntimes|RequiredVendor|Required[A-Za-z]*Version|AllowHigherVersions)=' \
+    "$modern/setup.ini" | sed 's/^/    /'
+  win_modern="Z:$(printf '%s' "$modern" | tr '/' '\\')"
+  timeout 180 /usr/lib/wine/wine64 "$bin/e2erun.exe" "$win_modern" --java --launcher "$win_home\\bin" 2>&1 |
+    tr -d '\r' | grep -v "^wine: Read access denied" || status=$?
+  [ "$status" -eq 0 ] || exit "$status"
+fi
+
+# Third run: the sample medium packed into one program by setup-pack, run from
+# a download folder. Wine cannot wait for the Linux launcher, and the private
+# folder goes as soon as everything started from it has ended, so here the
+# launchers are the recording stand-in (a Windows program that writes down
+# its command line outside the folder) instead.
+pack_dir=$(mktemp -d /tmp/demo-onefile.XXXXXX)
+trap '{ type cleanup >/dev/null 2>&1 && cleanup; }; rm -rf "$pack_dir"' EXIT
+mkdir -p "$pack_dir/medium" "$pack_dir/download"
+cp -r "$medium/." "$pack_dir/medium/"
+rm -f "$pack_dir/medium/installer-report.txt" "$pack_dir/medium"/jre/bin/*.log
+win_pack=$(printf 'Z:%s' "$pack_dir" | tr '/' '\\')
+for launcher in javaw java; do
+  cp "$bin/fakeprog.exe" "$pack_dir/medium/jre/bin/$launcher.exe"
+  printf 'log=%s\\received.log\r\n' "$win_pack" >"$pack_dir/medium/jre/bin/$launcher.exe.fake"
+done
 echo
-echo "Second run: $jdk registered as Eclipse Temurin $version (64-bit) in the Wine prefix,"
-echo "  HKLM\\Software\\Eclipse Adoptium\\JDK\\$version\\hotspot\\MSI, Path = $win_home"
-echo "  and the sample medium with, in [JVM]:"
-grep -E '^(UseInstalledJVM|FindModernRuntimes|RequiredVendor|Required[A-Za-z]*Version|AllowHigherVersions)=' \
-  "$modern/setup.ini" | sed 's/^/    /'
-win_modern="Z:$(printf '%s' "$modern" | tr '/' '\\')"
-timeout 180 /usr/lib/wine/wine64 "$bin/e2erun.exe" "$win_modern" --java --launcher "$win_home\\bin" 2>&1 |
-  tr -d '\r' | grep -v "^wine: Read access denied" || status=$?
+echo "Third run: the sample medium packed into one program with setup-pack"
+/usr/lib/wine/wine64 "$bin/setup-pack.exe" --starter "$win_bin\\setup-starter.exe" \
+  -o "$win_pack\\download\\sample-setup.exe" "$win_pack\\medium" 2>&1 | tr -d '\r' |
+  grep -v "^wine: Read access denied" | sed 's/^/  /'
+echo "  sample-setup.exe: $(stat -c %s "$pack_dir/download/sample-setup.exe") bytes (the x86_64 starter of this build, $(stat -c %s "$bin/setup-starter.exe") bytes, and the medium)"
+start=$(date +%s%N)
+status=0
+(cd "$pack_dir/download" && timeout 180 /usr/lib/wine/wine64 "$win_pack\\download\\sample-setup.exe" \
+  -log "$win_pack\\onefile.log") >/dev/null 2>&1 || status=$?
+end=$(date +%s%N)
+printf '  ended with exit code %d after %d.%01d s\n' "$status" $(((end - start) / 1000000000)) $(((end - start) / 100000000 % 10))
+echo "  the starter's events in the log:"
+grep -a "one-file setup:" "$pack_dir/onefile.log" | tr -d '\r' | cut -c26- | sed 's/^/    /'
+echo "  the Java launcher received (one argument a line):"
+sed -n 's/^[0-9]*\targv\t//p' "$pack_dir/received.log" | sed 's/%25/%/g; s/^/    /'
+left=$(ls -d "$WINEPREFIX"/drive_c/windows/temp/setup-* "$WINEPREFIX"/drive_c/users/*/Temp/setup-* 2>/dev/null | wc -l)
+echo "  private folders left behind: $left"
 exit "$status"

@@ -1,0 +1,171 @@
+#include "check/PackTool.h"
+
+#include "SetupVersion.h"
+
+#include "check/MediumCheck.h"
+#include "check/PackSources.h"
+#include "pack/StarterRules.h"
+#include "pack/ZipArchive.h"
+#include "pack/ZipWriter.h"
+
+const char kDefaultStarter[] = "setup-starter.exe";
+
+namespace {
+
+const char kUsage[] =
+    "usage: setup-pack [options] MEDIUM_DIR\n"
+    "Packs an installation medium folder into one setup program.\n"
+    "\n"
+    "  -o FILE           the program to write (default: setup-packed.exe)\n"
+    "  --starter FILE    the starter to put in front (default: setup-starter.exe\n"
+    "                    beside setup-pack)\n"
+    "  --strict          warnings of the medium check refuse too\n"
+    "  --version         print the version and end\n"
+    "\n"
+    "Exit code: 0 written, 1 refused (nothing written), 2 usage error.\n";
+
+std::string Counted(size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+bool SameLetters(const std::string& a, const char* b)
+{
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != b[i])
+            return false;
+    }
+    return i == a.size() && !b[i];
+}
+
+}  // namespace
+
+int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    bool strict = false;
+    std::string dir, output = "setup-packed.exe", starter;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            out << kUsage;
+            return kPackWritten;
+        }
+        if (a == "--version") {
+            out << "setup-pack " SETUP_VERSION_TEXT "\n";
+            return kPackWritten;
+        }
+        if (a == "--strict") {
+            strict = true;
+        } else if ((a == "-o" || a == "--starter") && i + 1 < args.size()) {
+            (a == "-o" ? output : starter) = args[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            err << "setup-pack: unknown option or missing argument: " << a << "\n" << kUsage;
+            return kPackUsage;
+        } else if (dir.empty()) {
+            dir = a;
+        } else {
+            err << "setup-pack: one medium folder only\n" << kUsage;
+            return kPackUsage;
+        }
+    }
+    if (dir.empty()) {
+        err << "setup-pack: no medium folder given\n" << kUsage;
+        return kPackUsage;
+    }
+    if (starter.empty())
+        starter = ProgramFolder() + kDefaultStarter;
+
+    // The checker's rules first, with its output.
+    std::unique_ptr<IMediumFiles> medium = OpenMediumFolder(dir);
+    if (!medium) {
+        err << "setup-pack: " << dir << ": not a folder\n";
+        return kPackUsage;
+    }
+    const CheckResult check = CheckMedium(*medium, CheckRequest());
+    for (const Diagnostic& d : check.diagnostics)
+        out << FormatDiagnostic(d, dir) << "\n";
+    const int errors = check.Count(Severity::Error), warnings = check.Count(Severity::Warning);
+    if (errors > 0 || (strict && warnings > 0)) {
+        err << "setup-pack: " << dir << ": the medium check found "
+            << Counted(static_cast<size_t>(errors), "error", "errors") << " and "
+            << Counted(static_cast<size_t>(warnings), "warning", "warnings")
+            << "; nothing written\n";
+        return kPackRefused;
+    }
+
+    std::vector<PackSource> sources;
+    std::string error;
+    if (!ListPackSources(dir, sources, error)) {
+        err << "setup-pack: " << error << "; nothing written\n";
+        return kPackRefused;
+    }
+    bool hasSetup = false;
+    uint64_t total = 0;
+    for (const PackSource& s : sources) {
+        hasSetup = hasSetup || SameLetters(s.name, kSetupEntry);
+        total += s.size;
+        const std::string problem = EntryNameProblem(s.name);
+        if (!problem.empty()) {
+            err << "setup-pack: " << s.name << ": the name holds " << problem
+                << "; nothing written\n";
+            return kPackRefused;
+        }
+    }
+    if (!hasSetup) {
+        err << "setup-pack: " << dir << ": no " << kSetupEntry
+            << " in the medium's folder; nothing written\n";
+        return kPackRefused;
+    }
+    if (total >= 0xffffffffull) {
+        err << "setup-pack: " << dir << ": the medium is larger than 4 GiB; nothing written\n";
+        return kPackRefused;
+    }
+
+    std::string bytes;
+    if (!ReadHostFile(starter, bytes) || bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'Z') {
+        err << "setup-pack: " << starter << ": no starter program there (--starter FILE)\n";
+        return kPackUsage;
+    }
+    const unsigned char* image = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (SignedDataEnd(image, bytes.size()) != bytes.size()) {
+        err << "setup-pack: " << starter
+            << ": the starter is signed; sign the packed program instead\n";
+        return kPackRefused;
+    }
+
+    std::vector<PackItem> items;
+    for (const PackSource& s : sources) {
+        PackItem item;
+        item.name = s.name;
+        if (s.name.back() != '/') {
+            std::string path = dir;
+            if (path.back() != '/' && path.back() != kPathSeparator)
+                path += kPathSeparator;
+            for (char c : s.name)
+                path += c == '/' ? kPathSeparator : c;
+            if (!ReadHostFile(path, item.bytes)) {
+                err << "setup-pack: " << s.name << ": cannot be read; nothing written\n";
+                return kPackRefused;
+            }
+        }
+        items.push_back(std::move(item));
+    }
+    if (!AppendZipArchive(bytes, items, error)) {
+        err << "setup-pack: " << error << "; nothing written\n";
+        return kPackRefused;
+    }
+    if (!WriteHostFile(output, bytes)) {
+        err << "setup-pack: " << output << ": cannot be written\n";
+        return kPackRefused;
+    }
+    size_t files = 0;
+    for (const PackSource& s : sources)
+        files += s.name.back() != '/';
+    out << "setup-pack: " << output << ": " << Counted(files, "file", "files") << ", "
+        << bytes.size() << " bytes\n";
+    return kPackWritten;
+}

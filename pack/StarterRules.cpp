@@ -1,0 +1,128 @@
+#include "pack/StarterRules.h"
+
+#include "config/Options.h"
+#include "config/SecurityDescriptor.h"
+#include "config/Settings.h"
+
+const char kDamagedMessage[] = "The setup file is damaged or incomplete. Download it again.";
+const char kSetupEntry[] = "setup.exe";
+const char kOneFileVariable[] = "SETUP_ONE_FILE";
+
+std::string ArgumentsAfterProgram(const std::string& commandLine)
+{
+    size_t i = 0;
+    const size_t n = commandLine.size();
+    if (n > 0 && commandLine[0] == '"') {
+        i = commandLine.find('"', 1);
+        i = i == std::string::npos ? n : i + 1;
+    } else {
+        while (i < n && commandLine[i] != ' ' && commandLine[i] != '\t')
+            ++i;
+    }
+    while (i < n && (commandLine[i] == ' ' || commandLine[i] == '\t'))
+        ++i;
+    return commandLine.substr(i);
+}
+
+ExtractRequest ReadExtractRequest(const std::string& arguments)
+{
+    CCommandLine words("starter " + arguments);
+    std::vector<std::string> args(words.Tokens().begin() + 1, words.Tokens().end());
+    ExtractRequest request;
+    const std::string dir = GetOption("-extract", args, true);
+    if (dir == "-2")
+        return request;
+    request.asked = true;
+    if (dir != "-1" && dir != "0")
+        request.dir = dir;
+    return request;
+}
+
+StarterModes ReadStarterModes(const std::string& iniBytes, const std::string& arguments,
+                              std::string (*expand)(const std::string&))
+{
+    // The two keys by the setup's line rules (the last entry of a name wins,
+    // names are case-sensitive), without its settings table: the starter
+    // stays small.
+    CSetupSettings settings;
+    std::string section;
+    ForEachIniLine(iniBytes, [&](const std::string& text) {
+        const IniLine line = ClassifyIniLine(text);
+        if (line.kind == IniLine::Header)
+            section = line.name;
+        else if (line.kind == IniLine::Entry && section == "Setup" && line.key == "LogFile")
+            settings.m_strLogFile = line.value.find('%') == std::string::npos
+                                        ? line.value
+                                        : expand(line.value);
+        else if (line.kind == IniLine::Entry && section == "Setup" && line.key == "Unattended")
+            settings.m_bUnattended = !line.value.empty() && AtoiValue(line.value) > 0;
+    });
+    CCommandLine words("setup.exe " + arguments);
+    std::vector<std::string> args(words.Tokens().begin() + 1, words.Tokens().end());
+    ApplyOptions(args, settings, [](const std::string&) {});
+    StarterModes modes;
+    modes.logFile = settings.m_strLogFile;
+    modes.unattended = settings.m_bUnattended;
+    modes.dryRun = settings.m_bDryRun;
+    return modes;
+}
+
+std::string PrivateFolderName(const unsigned char* random, size_t count)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string name = "setup-";
+    for (size_t i = 0; i < count; ++i) {
+        name += hex[random[i] >> 4];
+        name += hex[random[i] & 15];
+    }
+    return name;
+}
+
+// The two well-known SIDs in binary form (SidBytes makes the same of
+// their text; the starter does without the parser).
+const std::vector<unsigned char>& AdministratorsSid()
+{
+    static const std::vector<unsigned char> sid = {1, 2, 0, 0, 0, 0, 0, 5, 32, 0, 0, 0, 32, 2, 0, 0};
+    return sid;
+}
+
+const std::vector<unsigned char>& SystemSid()
+{
+    static const std::vector<unsigned char> sid = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
+    return sid;
+}
+
+std::vector<unsigned char> PrivateFolderSecurity(const std::vector<unsigned char>& userSid)
+{
+    std::vector<AllowEntry> entries;
+    if (!userSid.empty())
+        entries.push_back({userSid, kFileAllAccess, kInheritToAll});
+    entries.push_back({AdministratorsSid(), kFileAllAccess, kInheritToAll});
+    entries.push_back({SystemSid(), kFileAllAccess, kInheritToAll});
+    return SecurityDescriptor({}, entries, true);
+}
+
+std::string EntryPath(const std::string& folder, const std::string& name)
+{
+    std::string path = folder;
+    for (char c : name)
+        path += c == '/' ? '\\' : c;
+    if (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    return path;
+}
+
+uint64_t RoomNeeded(const ZipIndex& index, uint64_t clusterSize)
+{
+    if (clusterSize == 0)
+        clusterSize = 1;
+    uint64_t room = 0;
+    for (const ZipEntry& e : index.entries)
+        room += e.folder ? clusterSize : (e.size + clusterSize - 1) / clusterSize * clusterSize;
+    return room;
+}
+
+bool KeepsFolder(unsigned long exitCode)
+{
+    return exitCode == 1641 || exitCode == 3010;
+}

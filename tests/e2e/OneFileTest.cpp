@@ -1,0 +1,342 @@
+// The one-file setup end to end: a medium packed by setup-pack.exe, started
+// from a download folder as a user starts it. What the Java installer
+// receives, what is left behind, what a damaged download does, and the
+// options that pass through to setup.exe.
+#include "tests/harness/Harness.h"
+
+#include "framework/Handles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace harness;
+
+namespace {
+
+const char kDamaged[] = "The setup file is damaged or incomplete. Download it again.";
+
+const char kIni[] =
+    "[Setup]\r\nExitImmediately=1\r\nCheckWinsockVersion=0\r\n"
+    "[Java]\r\nInstallerJar=setup*.jar\r\nClassPath=.\r\n"
+    "[JVM]\r\nPath=jre\r\nRequiredMajorVersion=1\r\nRequiredMinorVersion=4\r\n"
+    "RequiredBuildVersion=2\r\nRequiredVendor=SUN\r\nRequiredType=JRE\r\n";
+
+// A medium whose launchers log to the download folder's fake log, so the
+// runs of either are read from there.
+void StageMedium(const Medium& medium, const Medium& download, const std::string& ini = kIni,
+                 const std::vector<std::string>& launcher = {})
+{
+    medium.WriteFile("setup.ini", ini);
+    medium.WriteFile("setup.jar", std::string(20000, 'j'));
+    std::vector<std::string> sidecar = launcher;
+    sidecar.push_back("log=" + download.FakeLog());
+    medium.AddFake("jre\\bin\\javaw.exe", sidecar);
+    medium.AddFake("jre\\bin\\java.exe", sidecar);
+}
+
+struct Console {
+    DWORD exitCode = 0;
+    std::string output;
+};
+
+// A console program of BinDir with the arguments, its output in a file.
+Console RunConsole(const std::string& program, const std::string& args, const std::string& outFile)
+{
+    Console result;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    CHandle out(CreateFileA(outFile.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out.Get();
+    startup.hStdError = out.Get();
+    std::string commandLine = "\"" + BinDir() + program + "\" " + args;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &process)) {
+        ADD_FAILURE() << program << " not started: " << GetLastError();
+        return result;
+    }
+    CloseHandle(process.hThread);
+    CHandle running(process.hProcess);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(running.Get(), 120000));
+    GetExitCodeProcess(running.Get(), &result.exitCode);
+    out.Close();
+    std::ifstream in(outFile, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    result.output = text.str();
+    return result;
+}
+
+// Packs the medium into the download folder as product.exe, with the
+// x86_64 starter of this build.
+void Pack(const Medium& medium, const Medium& download)
+{
+    const Console c = RunConsole("setup-pack.exe",
+                                 "--starter \"" + BinDir() + "setup-starter.exe\" -o \"" +
+                                     download.Path("product.exe") + "\" \"" +
+                                     medium.Dir().substr(0, medium.Dir().size() - 1) + "\"",
+                                 download.Path("pack.out"));
+    ASSERT_EQ(0u, c.exitCode) << c.output;
+}
+
+bool IsFolder(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The private folders in the places the starter makes them.
+std::set<std::string> PrivateFolders()
+{
+    std::set<std::string> found;
+    char temp[MAX_PATH], windows[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    GetWindowsDirectoryA(windows, sizeof windows);
+    for (const std::string& base : {std::string(temp), std::string(windows) + "\\Temp\\"}) {
+        WIN32_FIND_DATAA data;
+        CFindHandle search(FindFirstFileA((base + "setup-*").c_str(), &data));
+        if (!search.IsValid())
+            continue;
+        do
+            found.insert(base + data.cFileName);
+        while (FindNextFileA(search.Get(), &data));
+    }
+    return found;
+}
+
+bool SamePath(const std::string& a, const std::string& b)
+{
+    return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) ==
+           CSTR_EQUAL;
+}
+
+const FakeRun* Launcher(const RunResult& r)
+{
+    for (const FakeRun& f : r.fakes)
+        if (f.Name() == "javaw.exe" || f.Name() == "java.exe")
+            return &f;
+    return nullptr;
+}
+
+bool Ended(const FakeRun& run)
+{
+    return std::find(run.events.begin(), run.events.end(), "exit 0") != run.events.end();
+}
+
+}  // namespace
+
+// The packed medium runs as the folder does: the Java installer gets the same
+// properties, apart from the folder they name; it runs from a new private
+// folder, which is gone once the installer (not awaited: ExitImmediately=1)
+// has ended. Libraries planted beside the download are not loaded (the
+// version library cannot be shown so under Wine: see ConfigE2ETest).
+TEST(OneFile, PackedMediumRunsAsTheFolderAndLeavesNothing)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download, kIni, {"sleep=3000"});
+    Pack(medium, download);
+
+    // From the folder first: the launchers log to the download's fake log.
+    RunResult fromFolder = RunMedium(medium);
+    const std::vector<FakeRun> folderRuns = ReadFakeLog(download.FakeLog());
+    ASSERT_FALSE(folderRuns.empty()) << fromFolder.Report();
+    const std::vector<std::string> folderArgv = folderRuns[0].argv;
+    DeleteFileA(download.FakeLog().c_str());
+
+    RegistryStage registry;
+    for (const char* name : {"shell32", "comctl32"}) {
+        download.CopyFromBin("planted.dll", std::string(name) + ".dll");
+        for (const char* exe : {"product.exe", "setup.exe"})
+            registry.SetString(HKEY_CURRENT_USER,
+                               std::string("Software\\Wine\\AppDefaults\\") + exe + "\\DllOverrides",
+                               name, "native,builtin");
+    }
+    const std::set<std::string> before = PrivateFolders();
+    RunOptions options;
+    options.settleMs = 0;  // nothing may be left for the harness to wait for
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    const FakeRun* run = Launcher(r);
+    ASSERT_NE(nullptr, run) << r.Report();
+
+    // From a folder of its own below a temporary folder, named unpredictably
+    // (the setup's folder, as it hands it on; paths of programs are short).
+    std::string folder = PropertySent(run->argv, "com.orbelta.install.jvmlocation");
+    ASSERT_EQ(folder.size() - 4, folder.rfind("\\jre")) << folder;
+    folder.resize(folder.size() - 4);
+    const std::string leaf = folder.substr(folder.find_last_of('\\') + 1);
+    EXPECT_EQ(0u, leaf.find("setup-")) << folder;
+    EXPECT_EQ(22u, leaf.size()) << folder;
+    EXPECT_EQ(std::string::npos, leaf.find_first_not_of("setup-0123456789abcdef")) << folder;
+    EXPECT_EQ(download.Path("product.exe"), run->Env("SETUP_ONE_FILE"));
+
+    // The same properties, but for the two that name the folder.
+    ASSERT_EQ(folderArgv.size(), run->argv.size()) << r.Report();
+    for (size_t i = 1; i < folderArgv.size(); ++i) {
+        const std::string& a = folderArgv[i];
+        const std::string key = a.substr(0, a.find('='));
+        if (key == "-Dcom.orbelta.install.jvmlocation" || key == "-Dcom.orbelta.native.setup.path" ||
+            (key.find(".drives.") != std::string::npos && key.find(".free") != std::string::npos)) {
+            EXPECT_EQ(key, run->argv[i].substr(0, run->argv[i].find('=')));
+        } else if (i + 1 < folderArgv.size()) {
+            EXPECT_EQ(a, run->argv[i]) << i;
+        }
+    }
+
+    // The starter waited for the installer it did not start, then cleaned up.
+    EXPECT_TRUE(Ended(*run)) << r.Report();
+    EXPECT_FALSE(IsFolder(folder)) << folder;
+    EXPECT_EQ(before, PrivateFolders());
+    for (const char* name : {"shell32", "comctl32"})
+        EXPECT_FALSE(download.Exists(std::string(name) + ".dll.loaded")) << name;
+}
+
+// msiexec.exe beside the download is not the one -msi starts.
+TEST(OneFile, PlantedMsiexecBesideTheDownloadIsNotStarted)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    Pack(medium, download);
+    download.AddFake("msiexec.exe");
+    PlacedFake systemMsi(download, SystemDir() + "msiexec.exe");
+    RunOptions options;
+    options.args = "-msi pkg.msi";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    ASSERT_EQ(1u, r.fakes.size()) << r.Report();
+    EXPECT_TRUE(SamePath(systemMsi.Path(), r.fakes[0].program)) << r.Report();
+}
+
+// A download cut short or with a byte changed: one message, its own exit
+// code, nothing started, nothing left. Unattended: the log tells it instead.
+TEST(OneFile, DamagedDownloadsAreRefused)
+{
+    Medium medium;
+    Medium download("product.exe", "setup-starter.exe");
+    StageMedium(medium, download);
+    Pack(medium, download);
+    const std::string good = download.ReadFile("product.exe");
+    std::ifstream starter(BinDir() + "setup-starter.exe", std::ios::binary | std::ios::ate);
+    const size_t archive = static_cast<size_t>(starter.tellg());
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* args;
+    } cases[] = {
+        {"cut short", good.substr(0, good.size() - good.size() / 3), ""},
+        {"a byte changed", good, ""},
+        {"cut short, unattended", good.substr(0, good.size() - 10), "-unattended -log"},
+    };
+    // In the installer jar's data: the damage shows as it is written.
+    cases[1].bytes[archive + (good.size() - archive) / 2] ^= 0x55;
+
+    const std::set<std::string> before = PrivateFolders();
+    for (const Case& c : cases) {
+        Medium damaged("product.exe", "setup-starter.exe");
+        damaged.WriteFile("product.exe", c.bytes);
+        RunOptions options;
+        const std::string log = damaged.Path("run.log");
+        options.args = *c.args ? std::string(c.args) + " \"" + log + "\"" : "";
+        RunResult r = RunMedium(damaged, options);
+        EXPECT_FALSE(r.timedOut) << c.what;
+        EXPECT_EQ(19u, r.exitCode) << c.what << r.Report();
+        EXPECT_TRUE(r.fakes.empty()) << c.what << r.Report();
+        if (*c.args) {
+            EXPECT_TRUE(r.dialogs.empty()) << c.what << r.Report();
+            EXPECT_NE(std::string::npos, damaged.ReadFile("run.log").find(kDamaged)) << c.what;
+        } else {
+            ASSERT_EQ(1u, r.dialogs.size()) << c.what << r.Report();
+            EXPECT_EQ("Setup", r.dialogs[0].caption);
+            EXPECT_EQ(kDamaged, r.dialogs[0].text);
+        }
+        EXPECT_EQ(before, PrivateFolders()) << c.what;
+    }
+}
+
+// -unattended -log: no window, one log with the starter's events and the
+// setup's, and the exit code of the awaited installer passed back.
+TEST(OneFile, UnattendedRunLogsBothAndPassesTheExitCodeBack)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    std::string ini = kIni;
+    ini.replace(ini.find("ExitImmediately=1"), 17, "ExitImmediately=0");
+    StageMedium(medium, download, ini, {"exit=7"});
+    Pack(medium, download);
+    RunOptions options;
+    options.args = "-unattended -log \"" + download.Path("setup.log") + "\"";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    ASSERT_NE(nullptr, Launcher(r)) << r.Report();
+    EXPECT_EQ(7u, r.exitCode) << r.Report();
+    const std::string log = download.ReadFile("setup.log");
+    for (const char* line : {"one-file setup: started as ", "one-file setup: private folder ",
+                             "one-file setup: extracted ", "one-file setup: start \"",
+                             "start (process, awaited)", "one-file setup: setup.exe ended with exit code 7",
+                             "one-file setup: removed "})
+        EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+    // The starter's lines come before and after the setup's.
+    EXPECT_LT(log.find("one-file setup: extracted "), log.find("start (process, awaited)"));
+    EXPECT_LT(log.find("start (process, awaited)"), log.find("one-file setup: removed "));
+}
+
+// -dryrun reaches the setup as it is and starts nothing; the folder goes.
+TEST(OneFile, DryRunStartsNothing)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    Pack(medium, download);
+    const std::set<std::string> before = PrivateFolders();
+    RunOptions options;
+    options.args = "-dryrun -log \"" + download.Path("dry.log") + "\"";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    EXPECT_TRUE(r.fakes.empty()) << r.Report();
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    const std::string log = download.ReadFile("dry.log");
+    EXPECT_NE(std::string::npos, log.find("dry run stops before: ")) << log;
+    EXPECT_EQ(before, PrivateFolders());
+}
+
+// -extract DIR writes the medium and ends; files that exist are never
+// written over.
+TEST(OneFile, ExtractWritesTheMediumIntoAFolder)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    Pack(medium, download);
+    RunOptions options;
+    options.args = "-extract \"" + download.Path("out dir") + "\"";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    EXPECT_TRUE(r.fakes.empty()) << r.Report();
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    for (const char* file : {"setup.exe", "setup.ini", "setup.jar", "jre\\bin\\javaw.exe",
+                             "jre\\bin\\javaw.exe.fake"})
+        EXPECT_EQ(medium.ReadFile(file), download.ReadFile(std::string("out dir\\") + file))
+            << file;
+
+    download.WriteFile("out dir\\setup.ini", "mine");
+    options.args += " -unattended";
+    r = RunMedium(download, options);
+    EXPECT_EQ(20u, r.exitCode) << r.Report();
+    EXPECT_EQ("mine", download.ReadFile("out dir\\setup.ini"));
+}

@@ -1,0 +1,267 @@
+// setup-pack on media written by the test: the checker's verdict first, the
+// output reproducible and readable by the standard tools, and every medium
+// it cannot pack faithfully refused with nothing written. setup-check reads
+// the packed program as it reads the folder.
+#include "check/CheckTool.h"
+#include "check/MediumCheck.h"
+#include "check/PackTool.h"
+#include "check/PackedMedium.h"
+#include "pack/ZipArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/setup-pack-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        EXPECT_NE(nullptr, made);
+        m_dir = made ? made : "";
+    }
+    ~TempDir()
+    {
+        if (!m_dir.empty())
+            nftw(m_dir.c_str(), [](const char* path, const struct stat*, int, struct FTW*) {
+                return remove(path);
+            }, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string Path(const std::string& rel) const { return m_dir + "/" + rel; }
+    void Write(const std::string& rel, const std::string& bytes = std::string()) const
+    {
+        for (size_t slash = rel.find('/'); slash != std::string::npos; slash = rel.find('/', slash + 1))
+            mkdir(Path(rel.substr(0, slash)).c_str(), 0755);
+        if (rel.back() != '/')
+            std::ofstream(Path(rel), std::ios::binary) << bytes;
+    }
+    bool Exists(const std::string& rel) const { return access(Path(rel).c_str(), F_OK) == 0; }
+    std::string Read(const std::string& rel) const
+    {
+        std::ifstream in(Path(rel), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string m_dir;
+};
+
+const std::string kIni =
+    "[Setup]\nExitImmediately=1\nCheckWinsockVersion=0\n"
+    "[Java]\nInstallerJar=setup*.jar\nClassPath=.\n"
+    "[JVM]\nPath=jre\nRequiredMajorVersion=1\nRequiredMinorVersion=4\nRequiredBuildVersion=2\n"
+    "RequiredVendor=SUN\nRequiredType=JRE\n";
+
+// A medium that checks clean, in medium/ of the folder, and a starter.
+void WriteMedium(const TempDir& t, const std::string& ini = kIni)
+{
+    t.Write("medium/setup.exe", "MZ setup");
+    t.Write("medium/setup.ini", ini);
+    std::string jar;
+    for (int i = 0; i < 2000; ++i)
+        jar += "class " + std::to_string(i) + "\n";
+    t.Write("medium/setup.jar", jar);
+    t.Write("medium/jre/bin/javaw.exe", "MZ javaw");
+    t.Write("medium/jre/bin/java.exe", "MZ java");
+    t.Write("medium/jre/lib/");
+    t.Write("starter.exe", "MZ the starter's image");
+}
+
+int Pack(const TempDir& t, std::vector<std::string> args, std::string& out, std::string& err)
+{
+    if (args.empty())
+        args = {"--starter", t.Path("starter.exe"), "-o", t.Path("out.exe"), t.Path("medium")};
+    std::ostringstream o, e;
+    const int code = RunPackTool(args, o, e);
+    out = o.str();
+    err = e.str();
+    return code;
+}
+
+std::string Shell(const std::string& command, int& status)
+{
+    std::string output;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) {
+        status = -1;
+        return output;
+    }
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        output.append(buf, n);
+    status = pclose(p);
+    return output;
+}
+
+TEST(PackTool, WritesStarterAndMediumReproducibly)
+{
+    TempDir t;
+    WriteMedium(t);
+    std::string out, err;
+    ASSERT_EQ(kPackWritten, Pack(t, {}, out, err)) << err;
+    EXPECT_NE(std::string::npos, out.find("setup-pack: " + t.Path("out.exe") + ": 5 files, ")) << out;
+    const std::string first = t.Read("out.exe");
+    EXPECT_EQ(0u, first.find("MZ the starter's image"));
+    EXPECT_FALSE(t.Exists("out.exe.part"));
+
+    // Again, with the files touched since: the same bytes.
+    utime(t.Path("medium/setup.jar").c_str(), nullptr);
+    ASSERT_EQ(kPackWritten, Pack(t, {}, out, err)) << err;
+    EXPECT_EQ(first, t.Read("out.exe"));
+
+    const ZipIndex index =
+        ReadZipIndex(reinterpret_cast<const unsigned char*>(first.data()), first.size());
+    ASSERT_EQ(ZipError::None, index.error) << index.detail;
+    std::vector<std::string> names;
+    for (const ZipEntry& e : index.entries)
+        names.push_back(e.name);
+    EXPECT_EQ((std::vector<std::string>{"jre/", "jre/bin/", "jre/bin/java.exe",
+                                        "jre/bin/javaw.exe", "jre/lib/", "setup.exe", "setup.ini",
+                                        "setup.jar"}),
+              names);
+}
+
+TEST(PackTool, StandardToolsReadTheOutput)
+{
+    int status = 0;
+    Shell("command -v unzip && command -v 7z", status);
+    if (status != 0)
+        GTEST_SKIP() << "unzip or 7z missing (scripts/deps.sh installs them)";
+    TempDir t;
+    WriteMedium(t);
+    std::string out, err;
+    ASSERT_EQ(kPackWritten, Pack(t, {}, out, err)) << err;
+    const std::string tested = Shell("unzip -t '" + t.Path("out.exe") + "'", status);
+    EXPECT_EQ(0, status) << tested;
+    EXPECT_EQ(std::string::npos, tested.find("warning")) << tested;
+    EXPECT_NE(std::string::npos, tested.find("No errors detected")) << tested;
+    const std::string listed = Shell("7z l '" + t.Path("out.exe") + "'", status);
+    EXPECT_EQ(0, status) << listed;
+    EXPECT_NE(std::string::npos, listed.find("jre/bin/javaw.exe")) << listed;
+    EXPECT_NE(std::string::npos, listed.find("setup.ini")) << listed;
+}
+
+TEST(PackTool, RefusesWhatItCannotPackAndWritesNothing)
+{
+    struct Case {
+        const char* what;
+        void (*spoil)(const TempDir&);
+        const char* message;
+        int code;
+    } cases[] = {
+        {"an error of the check", [](const TempDir& t) { remove(t.Path("medium/setup.jar").c_str()); },
+         "the medium check found 1 error", kPackRefused},
+        {"a link", [](const TempDir& t) {
+             EXPECT_EQ(0, symlink("setup.ini", t.Path("medium/link.ini").c_str()));
+         }, "link.ini: a link", kPackRefused},
+        {"a pipe", [](const TempDir& t) { EXPECT_EQ(0, mkfifo(t.Path("medium/jre/fifo").c_str(), 0600)); },
+         "jre/fifo: a special file", kPackRefused},
+        {"a name outside ASCII", [](const TempDir& t) { t.Write("medium/caf\xc3\xa9.txt", "x"); },
+         "outside printable ASCII", kPackRefused},
+        {"a device name", [](const TempDir& t) { t.Write("medium/jre/aux.txt", "x"); },
+         "jre/aux.txt: the name holds a device name", kPackRefused},
+        {"no setup.exe", [](const TempDir& t) {
+             rename(t.Path("medium/setup.exe").c_str(), t.Path("medium/other.exe").c_str());
+             rename(t.Path("medium/setup.ini").c_str(), t.Path("medium/other.ini").c_str());
+         }, "no setup.exe", kPackRefused},
+        {"over 4 GiB", [](const TempDir& t) {
+             // Sparse: no disk space is taken.
+             const int fd = open(t.Path("medium/big.bin").c_str(), O_CREAT | O_WRONLY, 0600);
+             EXPECT_EQ(0, ftruncate(fd, 0x100000000ll));
+             close(fd);
+         }, "larger than 4 GiB", kPackRefused},
+        {"a signed starter", [](const TempDir& t) {
+             std::string pe(0x40 + 24 + 224, '\0');
+             pe[0] = 'M';
+             pe[1] = 'Z';
+             pe[0x3c] = 0x40;
+             pe.replace(0x40, 4, std::string("PE\0\0", 4));
+             pe[0x40 + 20] = static_cast<char>(224);
+             pe[0x40 + 24] = 0x0b;
+             pe[0x40 + 25] = 0x01;
+             pe[0x40 + 24 + 92] = 16;
+             const size_t dir = 0x40 + 24 + 96 + 32;
+             pe[dir] = static_cast<char>(pe.size() & 0xff);
+             pe[dir + 1] = static_cast<char>(pe.size() >> 8);
+             pe[dir + 4] = 8;
+             t.Write("starter.exe", pe + std::string(8, '\x30'));
+         }, "the starter is signed", kPackRefused},
+        {"no starter", [](const TempDir& t) { remove(t.Path("starter.exe").c_str()); },
+         "no starter program there", kPackUsage},
+    };
+    for (const Case& c : cases) {
+        TempDir t;
+        WriteMedium(t);
+        c.spoil(t);
+        std::string out, err;
+        EXPECT_EQ(c.code, Pack(t, {}, out, err)) << c.what;
+        EXPECT_NE(std::string::npos, err.find(c.message)) << c.what << ": " << err;
+        EXPECT_FALSE(t.Exists("out.exe")) << c.what;
+        EXPECT_FALSE(t.Exists("out.exe.part")) << c.what;
+    }
+
+    // --strict refuses warnings too.
+    TempDir t;
+    WriteMedium(t, kIni + "quiet=1\n");
+    std::string out, err;
+    EXPECT_EQ(kPackRefused, Pack(t, {"--strict", "--starter", t.Path("starter.exe"), "-o",
+                                     t.Path("out.exe"), t.Path("medium")}, out, err));
+    EXPECT_NE(std::string::npos, out.find("warning: key \"quiet\" is not recognised")) << out;
+    EXPECT_FALSE(t.Exists("out.exe"));
+    EXPECT_EQ(kPackWritten, Pack(t, {}, out, err)) << err;
+
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"-o"}, {"--color", "x"}, {"a", "b"}}) {
+        if (args.empty())
+            continue;
+        EXPECT_EQ(kPackUsage, Pack(t, args, out, err));
+    }
+}
+
+TEST(PackTool, SetupCheckReadsThePackedMediumAsTheFolder)
+{
+    TempDir t;
+    WriteMedium(t, kIni + "quiet=1\n");
+    t.Write("medium/notes/readme.txt", "x");
+    std::string out, err;
+    ASSERT_EQ(kPackWritten, Pack(t, {}, out, err)) << err;
+
+    auto check = [](const std::string& path, std::string& text) {
+        std::ostringstream o, e;
+        const int code = RunCheckTool({"--show-command", "."}, o, e, [&path](const std::string&) {
+            return OpenMediumOrPackage(path);
+        });
+        text = o.str();
+        return code;
+    };
+    std::string fromFolder, fromPackage;
+    EXPECT_EQ(kCheckClean, check(t.Path("medium"), fromFolder));
+    EXPECT_EQ(kCheckClean, check(t.Path("out.exe"), fromPackage));
+    EXPECT_NE(std::string::npos, fromFolder.find("not recognised")) << fromFolder;
+    EXPECT_EQ(fromFolder, fromPackage);
+
+    // Damaged or no archive: no medium.
+    std::string bytes = t.Read("out.exe"), problem;
+    EXPECT_EQ(nullptr, OpenPackedMedium(bytes.substr(0, bytes.size() - 1), problem));
+    EXPECT_NE(std::string::npos, problem.find("no one-file setup")) << problem;
+    EXPECT_EQ(nullptr, OpenMediumOrPackage(t.Path("starter.exe")));
+}
+
+}  // namespace

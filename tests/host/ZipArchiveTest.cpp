@@ -1,0 +1,300 @@
+// The archive of a one-file setup: written by AppendZipArchive, read back by
+// ReadZipIndex and ExtractZipEntry; every way a download can be cut off or
+// damaged, and every name that would leave the folder, is refused before
+// anything is written.
+#include "pack/ZipArchive.h"
+#include "pack/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const std::string kStub = "MZ: the starter's image stands here";
+
+std::string Big()
+{
+    std::string text;
+    for (int i = 0; i < 5000; ++i)
+        text += "line " + std::to_string(i % 97) + " of the installer\r\n";
+    return text;
+}
+
+std::vector<PackItem> Items()
+{
+    return {{"jre/", ""},
+            {"jre/bin/", ""},
+            {"jre/bin/java.exe", Big()},
+            {"setup.exe", "x"},  // shorter stored than deflated
+            {"setup.ini", "[Setup]\r\nQuiet=0\r\n"},
+            {"empty.txt", ""}};
+}
+
+std::string Pack(const std::vector<PackItem>& items, const std::string& prefix = kStub)
+{
+    std::string out = prefix, error;
+    EXPECT_TRUE(AppendZipArchive(out, items, error)) << error;
+    return out;
+}
+
+const unsigned char* Bytes(const std::string& s)
+{
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+
+ZipIndex Index(const std::string& file)
+{
+    return ReadZipIndex(Bytes(file), file.size());
+}
+
+void Replace(std::string& file, const std::string& from, const std::string& to)
+{
+    ASSERT_EQ(from.size(), to.size());
+    int found = 0;
+    for (size_t at = file.find(from); at != std::string::npos; at = file.find(from, at + 1)) {
+        file.replace(at, from.size(), to);
+        ++found;
+    }
+    ASSERT_EQ(2, found) << "the local and the central header name it";
+}
+
+uint32_t Get32(const std::string& s, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, s.data() + at, 4);
+    return v;  // the hosts are little-endian, as the format
+}
+
+void Set32(std::string& s, size_t at, uint32_t v)
+{
+    std::memcpy(&s[at], &v, 4);
+}
+
+// Offsets of the two headers of entry i: local and central.
+size_t LocalHeader(const std::string& file, int i)
+{
+    return Index(file).entries[static_cast<size_t>(i)].localOffset;
+}
+
+size_t CentralHeader(const std::string& file, int i)
+{
+    size_t at = Get32(file, file.size() - 6);  // the central directory's offset
+    for (int k = 0; k < i; ++k)
+        at += 46 + (file[at + 28] & 0xff) + (file[at + 30] & 0xff) + (file[at + 32] & 0xff);
+    return at;
+}
+
+TEST(ZipArchive, WhatIsWrittenReadsBackWithOffsetsFromTheFileStart)
+{
+    const std::vector<PackItem> items = Items();
+    const std::string file = Pack(items);
+    const ZipIndex index = Index(file);
+    ASSERT_EQ(ZipError::None, index.error) << index.detail;
+    EXPECT_EQ(kStub.size(), index.archiveStart);
+    EXPECT_EQ(file.size(), index.archiveEnd);
+    ASSERT_EQ(items.size(), index.entries.size());
+    uint64_t total = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const ZipEntry& e = index.entries[i];
+        EXPECT_EQ(items[i].name, e.name);
+        EXPECT_EQ(items[i].name.back() == '/', e.folder);
+        std::string bytes;
+        EXPECT_EQ(ExtractStatus::Ok, ExtractZipEntry(Bytes(file), file.size(), e, bytes));
+        EXPECT_EQ(items[i].bytes, bytes) << e.name;
+        total += items[i].bytes.size();
+    }
+    EXPECT_EQ(total, index.totalSize);
+    EXPECT_EQ(8, index.entries[2].method);  // deflated
+    EXPECT_EQ(0, index.entries[3].method);  // stored: deflating gains nothing
+    EXPECT_LT(index.entries[2].packedSize, index.entries[2].size / 10);
+}
+
+TEST(ZipArchive, SameInputSameBytes)
+{
+    EXPECT_EQ(Pack(Items()), Pack(Items()));
+    // Nothing of the host: the time stamp is the format's first one.
+    const std::string file = Pack({{"a.txt", "abc"}}, "");
+    EXPECT_EQ(0x00210000u, Get32(file, 10));  // 00:00:00 on 1980-01-01
+}
+
+TEST(ZipArchive, RefusesNamesThatLeaveTheFolderOrNameADevice)
+{
+    const char* const bad[] = {
+        "../evil.exe", "a/../../b", "/abs.exe", "C:/x.exe", "c:x", "setup.exe:stream",
+        "a\\b.exe", "a//b", "./a", "a/./b", "CON", "con.txt", "aux", "Nul.ini", "lpt1",
+        "COM9.dll", "a/prn/b", "clock$", "conout$", "dot.", "blank ", "a?b", "a*b", "a<b",
+        "a>b", "a|b", "a\"b", "tab\there", "\x7f", "caf\xe9", "/", "",
+    };
+    for (const char* name : bad)
+        EXPECT_NE("", EntryNameProblem(name)) << name;
+    const char* const good[] = {"setup.exe", "jre/bin/java.exe", "jre/", "a b/c d.txt",
+                                "com10", "console.txt", "lpt", "x..y", ".hidden",
+                                "setup-installer.jar", "a#b$c%d&e'f(g)h+i,j;k=l@m[n]o^p_q`r{s}t~u"};
+    for (const char* name : good)
+        EXPECT_EQ("", EntryNameProblem(name)) << name;
+
+    // In an archive (made by another tool): refused as a whole, whatever
+    // else it holds.
+    for (const char* name : bad) {
+        const std::string n = name;
+        if (n.empty() || n == "/")
+            continue;
+        std::string file = Pack({{"setup.ini", "[Setup]"}, {std::string(n.size(), 'x'), "data"}});
+        Replace(file, std::string(n.size(), 'x'), n);
+        const ZipIndex index = Index(file);
+        EXPECT_EQ(ZipError::UnsafeName, index.error) << n;
+        EXPECT_TRUE(index.entries.empty());
+    }
+}
+
+TEST(ZipArchive, WriterRefusesWhatTheReaderWould)
+{
+    std::string out, error;
+    EXPECT_FALSE(AppendZipArchive(out, {{"../x", "a"}}, error));
+    EXPECT_NE(std::string::npos, error.find("../x")) << error;
+}
+
+TEST(ZipArchive, CutOffAnywhereIsRefused)
+{
+    const std::string file = Pack(Items());
+    for (size_t length = 0; length < file.size(); ++length) {
+        const std::string cut = file.substr(0, length);
+        const ZipIndex index = Index(cut);
+        EXPECT_NE(ZipError::None, index.error) << "cut at " << length;
+    }
+}
+
+TEST(ZipArchive, DamagedRecordsAreRefused)
+{
+    const std::string good = Pack(Items());
+    const size_t end = good.size() - 22;
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        ZipError error;
+    } cases[] = {
+        {"end record: central directory moved", end + 16, Get32(good, end + 16) + 1, ZipError::Damaged},
+        {"end record: another disk", end + 4, 0x00010001, ZipError::Unsupported},
+        {"end record: counts differ", end + 8, 0x00060005, ZipError::Damaged},
+        {"end record: ZIP64", end + 8, 0xffffffff, ZipError::Unsupported},
+        {"central: signature", CentralHeader(good, 1), 0x02014b51, ZipError::Damaged},
+        {"central: encrypted", CentralHeader(good, 2) + 8, 0x00080001, ZipError::Unsupported},
+        {"central: method", CentralHeader(good, 2) + 10, 0x0000000e, ZipError::Unsupported},
+        {"central: local header elsewhere", CentralHeader(good, 3) + 42,
+         static_cast<uint32_t>(LocalHeader(good, 2)), ZipError::Damaged},
+        {"central: local header beyond", CentralHeader(good, 3) + 42, 0x7fffffff, ZipError::Damaged},
+        {"local: signature", LocalHeader(good, 4), 0x04034b55, ZipError::Damaged},
+        {"local: CRC differs", LocalHeader(good, 4) + 14, 1, ZipError::Damaged},
+        {"stored sizes differ", CentralHeader(good, 3) + 24, 7, ZipError::Damaged},
+        {"folder with content", CentralHeader(good, 0) + 24, 7, ZipError::Damaged},
+        {"packed size runs into the next entry", CentralHeader(good, 2) + 20,
+         Get32(good, CentralHeader(good, 2) + 20) + 1, ZipError::Damaged},
+        {"declared size out of reach", CentralHeader(good, 2) + 24, 0x7fffffff, ZipError::Damaged},
+    };
+    for (const Case& c : cases) {
+        std::string file = good;
+        Set32(file, c.at, c.value);
+        EXPECT_EQ(c.error, Index(file).error) << c.what << ": " << Index(file).detail;
+    }
+
+    // Names: twice, and a file where a folder is.
+    std::string twice = Pack({{"a.txt", "1"}, {"A.TXT", "2"}});
+    EXPECT_EQ(ZipError::Damaged, Index(twice).error);
+    std::string both = Pack({{"jre", "1"}, {"jre/bin/java.exe", "2"}});
+    EXPECT_EQ(ZipError::Damaged, Index(both).error);
+    EXPECT_EQ(ZipError::NoArchive, Index(kStub).error);
+}
+
+TEST(ZipArchive, DataThatLiesFailsAsItIsUnpacked)
+{
+    const std::string good = Pack(Items());
+    const ZipEntry big = Index(good).entries[2];
+    const size_t central = CentralHeader(good, 2), local = LocalHeader(good, 2);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<size_t, uint32_t>> changes;
+        size_t flip;  // a byte of the data to flip; 0 for none
+    } cases[] = {
+        {"wrong CRC", {{central + 16, big.crc ^ 1}, {local + 14, big.crc ^ 1}}, 0},
+        {"larger than declared", {{central + 24, big.size - 1}, {local + 22, big.size - 1}}, 0},
+        {"smaller than declared", {{central + 24, big.size + 1}, {local + 22, big.size + 1}}, 0},
+        {"packed shorter than declared", {{central + 20, big.packedSize - 1}, {local + 18, big.packedSize - 1}}, 0},
+        {"flipped byte", {}, big.dataOffset + big.packedSize / 2},
+    };
+    for (const Case& c : cases) {
+        std::string file = good;
+        for (const auto& change : c.changes)
+            Set32(file, change.first, change.second);
+        if (c.flip)
+            file[c.flip] = static_cast<char>(file[c.flip] ^ 0x20);
+        const ZipIndex index = Index(file);
+        ASSERT_EQ(ZipError::None, index.error) << c.what << ": " << index.detail;
+        std::string bytes;
+        EXPECT_EQ(ExtractStatus::Damaged,
+                  ExtractZipEntry(Bytes(file), file.size(), index.entries[2], bytes))
+            << c.what;
+    }
+    // The stored entry's CRC too.
+    std::string file = good;
+    file[Index(good).entries[3].dataOffset] ^= 1;
+    std::string bytes;
+    EXPECT_EQ(ExtractStatus::Damaged,
+              ExtractZipEntry(Bytes(file), file.size(), Index(file).entries[3], bytes));
+    // A write that fails stops the unpacking.
+    EXPECT_EQ(ExtractStatus::SinkFailed,
+              ExtractZipEntry(
+                  Bytes(good), good.size(), big,
+                  [](void*, const unsigned char*, size_t) { return false; }, nullptr));
+}
+
+// A PE32 header whose security directory can be pointed at a signature.
+std::string PeStub()
+{
+    std::string pe(0x40 + 4 + 20 + 224, '\0');
+    pe[0] = 'M';
+    pe[1] = 'Z';
+    Set32(pe, 0x3c, 0x40);
+    pe.replace(0x40, 4, std::string("PE\0\0", 4));
+    pe[0x40 + 4 + 16] = static_cast<char>(224);  // size of the optional header
+    pe[0x40 + 24] = 0x0b;
+    pe[0x40 + 25] = 0x01;
+    Set32(pe, 0x40 + 24 + 92, 16);
+    return pe;
+}
+
+TEST(ZipArchive, FoundBeforeAnAuthenticodeSignature)
+{
+    std::string file = Pack(Items(), PeStub());
+    const size_t archiveEnd = file.size();
+    while (file.size() % 8)
+        file += '\0';
+    const size_t certificates = file.size();
+    const std::string signature(1234, '\x30');
+    file += signature;
+    std::string unsigned_ = file;
+    Set32(file, 0x40 + 24 + 96 + 4 * 8, static_cast<uint32_t>(certificates));
+    Set32(file, 0x40 + 24 + 96 + 4 * 8 + 4, static_cast<uint32_t>(signature.size()));
+    EXPECT_EQ(certificates, SignedDataEnd(Bytes(file), file.size()));
+    const ZipIndex index = Index(file);
+    ASSERT_EQ(ZipError::None, index.error) << index.detail;
+    EXPECT_EQ(archiveEnd, index.archiveEnd);
+    std::string bytes;
+    EXPECT_EQ(ExtractStatus::Ok, ExtractZipEntry(Bytes(file), file.size(), index.entries[2], bytes));
+
+    // Bytes after the archive that no signature accounts for.
+    EXPECT_EQ(ZipError::NoArchive, Index(unsigned_).error);
+    // Padding is zeros, less than eight of them.
+    if (certificates > archiveEnd) {
+        std::string dirty = file;
+        dirty[archiveEnd] = 1;
+        EXPECT_EQ(ZipError::NoArchive, Index(dirty).error);
+    }
+    // A directory pointing outside the file is no signature.
+    std::string outside = file;
+    Set32(outside, 0x40 + 24 + 96 + 4 * 8 + 4, 0x7fffffff);
+    EXPECT_EQ(outside.size(), SignedDataEnd(Bytes(outside), outside.size()));
+}
+
+}  // namespace
