@@ -147,7 +147,17 @@ def check_zip(source, path):
     # The version, wherever a user reads it.
     for name in sorted(files):
         if name == "setup.exe" or (name.startswith("tools/windows/") and name.endswith(".exe")):
-            check_pe(name, files[name], version, 0x14C if name == "setup.exe" else None)
+            i686 = name in ("setup.exe", "tools/windows/setup-starter.exe")
+            check_pe(name, files[name], version, 0x14C if i686 else None)
+    # setup-pack finds the starter in its own folder: the same i686 file
+    # beside each of them.
+    for folder in ("tools/windows/", "tools/linux-x86_64/"):
+        if any(n.startswith(folder + "setup-pack") for n in files):
+            starter = files.get(folder + "setup-starter.exe")
+            if starter is None:
+                fault(f"{folder}setup-starter.exe: missing beside setup-pack")
+            elif starter != files.get("tools/windows/setup-starter.exe"):
+                fault(f"{folder}setup-starter.exe: differs from tools/windows/setup-starter.exe")
     release = files.get("RELEASE.md", b"").decode("utf-8", "replace")
     if not release.startswith(f"# setup {version}\n"):
         fault(f"RELEASE.md: the title does not name version {version}")
@@ -165,7 +175,7 @@ def check_zip(source, path):
         # Every Linux tool names the version: "<tool> <version>".
         tools = os.path.join(unpacked, top, "tools", "linux-x86_64")
         if os.path.isdir(tools) and os.uname().machine == "x86_64" and sys.platform == "linux":
-            for tool in sorted(os.listdir(tools)):
+            for tool in sorted(t for t in os.listdir(tools) if not t.endswith(".exe")):
                 run = subprocess.run([os.path.join(tools, tool), "--version"],
                                      capture_output=True, text=True)
                 if run.returncode != 0 or run.stdout.splitlines()[:1] != [f"{tool} {version}"]:

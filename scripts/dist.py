@@ -51,8 +51,10 @@ def epoch_of(source):
 def release_text(version, commit, files):
     top = f"{NAME}-{version}"
     listing = "\n".join(f"- `{path}`" for path in files)
-    pack = ("\n`tools/` also holds `setup-pack` for both systems; its page in\n"
-            "`docs/` says what it does.\n" if any("setup-pack" in path for path in files) else "")
+    pack = ("\n`tools/` also holds `setup-pack` for both systems, which packs a medium\n"
+            "folder into one setup program, with `setup-starter.exe` beside it: the\n"
+            "program it puts in front of the medium. `docs/one-file-setup.md` says\n"
+            "how to use it.\n" if any("setup-pack" in path for path in files) else "")
     return f"""# {NAME} {version}
 
 Built from commit {commit}.
@@ -113,6 +115,12 @@ def gather(source, win32_bin, linux_bin):
     for tool, required in TOOLS:
         add(f"tools/windows/{tool}.exe", os.path.join(win32_bin, tool + ".exe"), True, required)
         add(f"tools/linux-x86_64/{tool}", os.path.join(linux_bin, tool), True, required)
+    # setup-pack puts the i686 starter from its own folder in front of a
+    # medium: the same file beside it on both systems.
+    if any(path.startswith("tools/") and "setup-pack" in path for path, _, _ in items):
+        starter = os.path.join(win32_bin, "setup-starter.exe")
+        add("tools/windows/setup-starter.exe", starter, True)
+        add("tools/linux-x86_64/setup-starter.exe", starter, True)
     docs = sorted(glob.glob(os.path.join(source, "docs", "*.md")))
     if not docs:
         sys.exit("dist: no documentation in docs/")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make dist: builds the release presets and writes dist/setup-<version>.zip
 # (scripts/dist.py says what goes in). Tools that only some builds make
-# (setup-pack) are built and packed when the build has them.
+# (setup-pack and its starter) are built and packed when the build has them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +12,7 @@ build() {
   cmake --preset "$preset" >/dev/null
   local targets=("$@") have
   have=$(ninja -C "build/$preset" -t targets all 2>/dev/null | sed -n 's/^\([^:]*\): phony$/\1/p')
-  for optional in setup-pack; do
+  for optional in setup-pack setup-starter; do
     if printf '%s\n' "$have" | grep -qx "$optional"; then targets+=("$optional"); fi
   done
   cmake --build --preset "$preset" --target "${targets[@]}"

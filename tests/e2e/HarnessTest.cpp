@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 using namespace harness;
 
@@ -53,6 +55,41 @@ TEST(Harness, PrefixIsTheSystemTheTierStandsFor)
     if (key)
         RegCloseKey(key);
     EXPECT_EQ(Windows64(), wow6432 == ERROR_SUCCESS);
+}
+
+// A run without a version runs on the prefix's own system, also after a run
+// that left its version behind (its test process killed before it could
+// restore it: every later test then ran on Windows 98); a run with one sees
+// that one.
+TEST(Harness, EachRunSeesTheSystemItAsksFor)
+{
+    Medium medium("run.exe", "fakeprog.exe");
+    medium.AddFake("run.exe", {"system=1"});
+    const char appDefaults[] = "Software\\Wine\\AppDefaults\\run.exe";
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, appDefaults, 0, nullptr, 0,
+                                             KEY_SET_VALUE, nullptr, &key, nullptr));
+    RegSetValueExA(key, "Version", 0, REG_SZ, reinterpret_cast<const BYTE*>("win98"), 6);
+    RegCloseKey(key);
+
+    for (const char* version : {"", "win98", ""}) {
+        DeleteFileA(medium.FakeLog().c_str());
+        RunOptions options;
+        options.windowsVersion = version;
+        RunResult r = RunMedium(medium, options);
+        const FakeRun* run = r.Fake("run.exe");
+        ASSERT_NE(nullptr, run) << version << r.Report();
+        const std::string expected = *version ? "system 1 4.10" : "system 2 ";
+        EXPECT_NE(run->events.end(),
+                  std::find_if(run->events.begin(), run->events.end(),
+                               [&](const std::string& e) { return e.rfind(expected, 0) == 0; }))
+            << version << r.Report();
+    }
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegOpenKeyExA(HKEY_CURRENT_USER, appDefaults, 0, KEY_QUERY_VALUE, &key));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+              RegQueryValueExA(key, "Version", nullptr, nullptr, nullptr, nullptr));
+    RegCloseKey(key);
 }
 
 TEST(Harness, AnswersByRuleAndPassesTheEnvironment)

@@ -1,13 +1,14 @@
 # The end-to-end tests that the i686 tier runs (tests/CMakeLists.txt): the
 # whole suite takes too long under qemu-i386. Each line says what it is there
 # for; every stage is reached, and every function the setup looks up at run
-# time except those of netapi32 and the wide path calls of a medium folder
-# outside the code page (their tests are left out, see below).
+# time.
 set(i686_e2e_subset
-  # The harness itself, built for i686 (fakes, UI driver, job objects), and
-  # the prefix standing for 32-bit Windows.
+  # The harness itself, built for i686 (fakes, UI driver, job objects), the
+  # prefix standing for 32-bit Windows, and each run on the system it asks
+  # for (a version left in the prefix once made three tests fail here).
   Harness.RecordsDialogsStartedProgramsAndFiles
   Harness.PrefixIsTheSystemTheTierStandsFor
+  Harness.EachRunSeesTheSystemItAsksFor
   # Help dialog and its system menu (the dialog framework, window procedures).
   HelpRun.SystemMenuOpensTheAboutBoxOwnedByTheHelpDialog
   # Version gates on each faked Windows version (RtlGetVersion, version
@@ -30,16 +31,19 @@ set(i686_e2e_subset
   RestartEntry.WrittenOnlyForAnExistingLastRunFile
   WinsockStage.InstallerWindowClosedOnSuccessAndRestartPromptEndsTheRun
   CRuntimeStage.RedistributableBySystemLanguage
-  # -jrejws (SetFileSecurityA). Left out until their i686 failures are
-  # understood: JreJwsRun.OnlyAdministratorsMayChangeTheLogOnBatch (netapi32),
-  # ConfigRun.MsiPackageIsInstalledAndAwaited (-msi: two more debug boxes,
-  # the first with an empty system version from the registry) and
-  # FolderNames.MediumOutsideTheCodePageRunsFromItsShortName (no Java found
-  # in the delivered home).
+  # -jrejws (SetFileSecurityA; netapi32 for the users' groups).
   JreJwsRun.InstallsTheRuntimeAndConfiguresWebStart
-  # -u (the environment broadcast) and libraries planted beside setup.exe.
+  JreJwsRun.OnlyAdministratorsMayChangeTheLogOnBatch
+  # -msi, -u (the environment broadcast) and libraries planted beside setup.exe.
+  ConfigRun.MsiPackageIsInstalledAndAwaited
   ConfigRun.EnvironmentBroadcastEndsTheRun
   ConfigRun.LibrariesPlantedBesideTheSetupAreNotLoaded
+  # A medium folder outside the code page (the wide path calls).
+  FolderNames.MediumOutsideTheCodePageRunsFromItsShortName
+  # The shipped one-file starter: packed, run, cleaned up (job objects);
+  # planted programs beside the download; damaged downloads; its log beside
+  # the setup's; dry run; -extract.
+  OneFile.*
   # Deployment runs: exit codes, log, dry run, unattended (AttachConsole).
   ExitCode.EachOutcomeOfARun
   Log.NormalRunInOrderAppendedWithSecretsMasked

@@ -76,7 +76,7 @@ Console RunConsole(const std::string& program, const std::string& args, const st
 }
 
 // Packs the medium into the download folder as product.exe, with the
-// x86_64 starter of this build.
+// starter of this build (the shipped one in the i686 tier).
 void Pack(const Medium& medium, const Medium& download)
 {
     const Console c = RunConsole("setup-pack.exe",
@@ -339,4 +339,63 @@ TEST(OneFile, ExtractWritesTheMediumIntoAFolder)
     r = RunMedium(download, options);
     EXPECT_EQ(20u, r.exitCode) << r.Report();
     EXPECT_EQ("mine", download.ReadFile("out dir\\setup.ini"));
+}
+
+// A run that ends with a restart pending leaves the folder for the resumed
+// run and passes the code back; the setup.exe there learns the one-file
+// program's path, which a restart entry can name to resume from the top.
+TEST(OneFile, RestartPendingKeepsTheFolderForTheResumedRun)
+{
+    for (const char* code : {"3010", "1641"}) {
+        SCOPED_TRACE(code);
+        Medium download("product.exe", "setup-starter.exe");
+        Medium medium;
+        StageMedium(medium, download);
+        medium.AddFake("setup.exe", {"exit=" + std::string(code), "log=" + download.FakeLog()});
+        Pack(medium, download);
+        const std::set<std::string> before = PrivateFolders();
+        RunOptions options;
+        options.settleMs = 0;
+        RunResult r = RunMedium(download, options);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(std::stoul(code), r.exitCode) << r.Report();
+        const FakeRun* setup = r.Fake("setup.exe");
+        ASSERT_NE(nullptr, setup) << r.Report();
+        EXPECT_EQ(download.Path("product.exe"), setup->Env("SETUP_ONE_FILE"));
+
+        std::set<std::string> kept = PrivateFolders();
+        for (const std::string& folder : before)
+            kept.erase(folder);
+        ASSERT_EQ(1u, kept.size());
+        const std::string folder = *kept.begin();
+        EXPECT_TRUE(SamePath(folder, setup->cwd)) << folder << " " << setup->cwd;
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + "\\setup.jar").c_str()));
+        RemoveFolder(folder + "\\");
+    }
+}
+
+// A log named without a folder is written by the setup in its own folder;
+// the starter appends it to its own log in the folder it was started in
+// before the private folder goes.
+TEST(OneFile, RelativeLogEndsUpBesideTheDownload)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    Pack(medium, download);
+    const std::set<std::string> before = PrivateFolders();
+    RunOptions options;
+    options.args = "-unattended -log run.log";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    ASSERT_NE(nullptr, Launcher(r)) << r.Report();
+    const std::string log = download.ReadFile("run.log");
+    const size_t ended = log.find("one-file setup: setup.exe ended with exit code 0");
+    const size_t setupsOwn = log.find("start (process, not awaited)");
+    ASSERT_NE(std::string::npos, ended) << log;
+    ASSERT_NE(std::string::npos, setupsOwn) << log;
+    EXPECT_LT(ended, setupsOwn) << log;
+    EXPECT_NE(std::string::npos, log.find("one-file setup: removed ")) << log;
+    EXPECT_EQ(before, PrivateFolders());
 }

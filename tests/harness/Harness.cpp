@@ -926,9 +926,20 @@ RunResult RunMedium(const Medium& medium, const RunOptions& options)
 {
     RunResult result;
     RegistryStage registry;
-    if (!options.windowsVersion.empty())
-        registry.SetString(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\" + medium.ExeName(),
-                           "Version", options.windowsVersion);
+    const std::string appDefaults = "Software\\Wine\\AppDefaults\\" + medium.ExeName();
+    if (!options.windowsVersion.empty()) {
+        registry.SetString(HKEY_CURRENT_USER, appDefaults, "Version", options.windowsVersion);
+    } else {
+        // The prefix's own system. A version left behind by a run that
+        // never got to restore it (its test process killed meanwhile) would
+        // otherwise stand in for it in every later run of the prefix.
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, appDefaults.c_str(), 0, KEY_SET_VALUE, &key) ==
+            ERROR_SUCCESS) {
+            RegDeleteValueA(key, "Version");
+            RegCloseKey(key);
+        }
+    }
 
     std::string exe = medium.Path(medium.ExeName());
     std::string cmdline = "\"" + exe + "\"" + (options.args.empty() ? "" : " " + options.args);

@@ -18,6 +18,8 @@
 //                     and go on without waiting for it
 //   hang=MS           once the window is shown, stop answering its messages
 //                     for this time (a hung program)
+//   system=1          log the system it is told it runs on (GetVersionEx):
+//                     event "system PLATFORM MAJOR.MINOR"
 // Log lines are "PID<tab>KEY<tab>VALUE"; values are %-escaped for %, CR, LF, tab.
 #include <windows.h>
 
@@ -237,6 +239,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                 CloseHandle(started.hThread);
                 CloseHandle(started.hProcess);
             }
+        } else if (e.first == "system") {
+            OSVERSIONINFOA info = {};
+            info.dwOSVersionInfoSize = sizeof info;
+            GetVersionExA(&info);
+            Log("system", std::to_string(info.dwPlatformId) + " " +
+                              std::to_string(info.dwMajorVersion) + "." +
+                              std::to_string(info.dwMinorVersion));
         } else if (e.first == "hang") {
             hangMs = static_cast<DWORD>(std::atoi(e.second.c_str()));
         } else if (e.first == "exit") {
