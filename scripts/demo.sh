@@ -100,7 +100,7 @@ echo "Third run: the sample medium packed into one program with setup-pack"
 /usr/lib/wine/wine64 "$bin/setup-pack.exe" --starter "$win_bin\\setup-starter.exe" \
   -o "$win_pack\\download\\sample-setup.exe" "$win_pack\\medium" 2>&1 | tr -d '\r' |
   grep -v "^wine: Read access denied" | sed 's/^/  /'
-echo "  sample-setup.exe: $(stat -c %s "$pack_dir/download/sample-setup.exe") bytes (the x86_64 starter of this build, $(stat -c %s "$bin/setup-starter.exe") bytes, and the medium)"
+echo "  sample-setup.exe: $(stat -c %s "$pack_dir/download/sample-setup.exe") bytes (the starter of this x86_64 debug build, $(stat -c %s "$bin/setup-starter.exe") bytes, and the medium)"
 start=$(date +%s%N)
 status=0
 (cd "$pack_dir/download" && timeout 180 /usr/lib/wine/wine64 "$win_pack\\download\\sample-setup.exe" \
@@ -111,6 +111,7 @@ echo "  the starter's events in the log:"
 grep -a "one-file setup:" "$pack_dir/onefile.log" | tr -d '\r' | cut -c26- | sed 's/^/    /'
 echo "  the Java launcher received (one argument a line):"
 sed -n 's/^[0-9]*\targv\t//p' "$pack_dir/received.log" | sed 's/%25/%/g; s/^/    /'
-left=$(ls -d "$WINEPREFIX"/drive_c/windows/temp/setup-* "$WINEPREFIX"/drive_c/users/*/Temp/setup-* 2>/dev/null | wc -l)
+left=$( { find "$WINEPREFIX/drive_c/windows/temp" "$WINEPREFIX"/drive_c/users/*/Temp -maxdepth 1 \
+  -name 'setup-*' 2>/dev/null || true; } | wc -l)
 echo "  private folders left behind: $left"
 exit "$status"
