@@ -42,7 +42,7 @@ set(i686_e2e_subset
   FolderNames.MediumOutsideTheCodePageRunsFromItsShortName
   # The shipped one-file starter: packed, run, cleaned up (job objects);
   # planted programs beside the download; damaged downloads; its log beside
-  # the setup's; dry run; -extract.
+  # the setup's; dry run; -extract; the folder kept for a pending restart.
   OneFile.*
   # Deployment runs: exit codes, log, dry run, unattended (AttachConsole).
   ExitCode.EachOutcomeOfARun
