@@ -3,9 +3,12 @@
 // runs, for setup.exe started in the medium folder and for the one-file
 // program packed from that folder (which unpacks it first), alternately.
 // Reports the median of each and of the per-pair ratios.
-//   onefilelatency.exe BINDIR RELEASEBINDIR WORKDIR PAIRS
+//   onefilelatency.exe BINDIR RELEASEBINDIR WORKDIR PAIRS [MEDIUM]
 // BINDIR holds setup-pack.exe and stamp.exe (the stand-in launcher),
-// RELEASEBINDIR the optimised setup.exe and setup-starter.exe.
+// RELEASEBINDIR the optimised setup.exe and setup-starter.exe. Without
+// MEDIUM, a minimal medium is made in WORKDIR; MEDIUM is a medium folder
+// made ready by the caller (its launchers stamp.exe, its setup.exe the
+// optimised one).
 #include <windows.h>
 
 #include <algorithm>
@@ -73,27 +76,15 @@ std::string Slash(std::string dir)
     return dir;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// setup.exe, setup.ini, an empty jar and the stand-in launcher.
+bool StageMinimalMedium(const std::string& bin, const std::string& release,
+                        const std::string& medium)
 {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: onefilelatency BINDIR RELEASEBINDIR WORKDIR PAIRS\n");
-        return 2;
-    }
-    LARGE_INTEGER freq;
-    QueryPerformanceFrequency(&freq);
-    g_ticksPerMs = freq.QuadPart / 1000.0;
-    const std::string bin = Slash(argv[1]), release = Slash(argv[2]), work = Slash(argv[3]);
-    const int pairs = std::atoi(argv[4]);
-    const std::string medium = work + "medium\\", download = work + "download\\";
-    for (const std::string& d : {work, medium, medium + "jre", medium + "jre\\bin", download})
+    for (const std::string& d : {medium, medium + "jre", medium + "jre\\bin"})
         CreateDirectoryA(d.c_str(), nullptr);
     if (!Copy(release + "setup.exe", medium + "setup.exe") ||
-        !Copy(bin + "stamp.exe", medium + "jre\\bin\\javaw.exe")) {
-        std::fprintf(stderr, "cannot stage the medium in %s\n", medium.c_str());
-        return 1;
-    }
+        !Copy(bin + "stamp.exe", medium + "jre\\bin\\javaw.exe"))
+        return false;
     HANDLE ini = CreateFileA((medium + "setup.ini").c_str(), GENERIC_WRITE, 0, nullptr,
                              CREATE_ALWAYS, 0, nullptr);
     const char text[] = "[Setup]\r\nExitImmediately=1\r\nCheckWinsockVersion=0\r\n[Java]\r\n"
@@ -105,6 +96,31 @@ int main(int argc, char** argv)
     CloseHandle(ini);
     CloseHandle(CreateFileA((medium + "setup.jar").c_str(), GENERIC_WRITE, 0, nullptr,
                             CREATE_ALWAYS, 0, nullptr));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: onefilelatency BINDIR RELEASEBINDIR WORKDIR PAIRS [MEDIUM]\n");
+        return 2;
+    }
+    LARGE_INTEGER freq;
+    QueryPerformanceFrequency(&freq);
+    g_ticksPerMs = freq.QuadPart / 1000.0;
+    const std::string bin = Slash(argv[1]), release = Slash(argv[2]), work = Slash(argv[3]);
+    const int pairs = std::atoi(argv[4]);
+    const bool given = argc > 5;
+    const std::string medium = given ? Slash(argv[5]) : work + "medium\\";
+    const std::string download = work + "download\\";
+    CreateDirectoryA(work.c_str(), nullptr);
+    CreateDirectoryA(download.c_str(), nullptr);
+    if (!given && !StageMinimalMedium(bin, release, medium)) {
+        std::fprintf(stderr, "cannot stage the medium in %s\n", medium.c_str());
+        return 1;
+    }
 
     std::string pack = "\"" + bin + "setup-pack.exe\" --starter \"" + release +
                        "setup-starter.exe\" -o \"" + download + "product.exe\" \"" +
