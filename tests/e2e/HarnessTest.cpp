@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-
 using namespace harness;
 
 TEST(Harness, RecordsDialogsStartedProgramsAndFiles)
