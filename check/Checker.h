@@ -4,6 +4,7 @@
 #pragma once
 
 #include "check/MediumCheck.h"
+#include "config/AsciiCase.h"
 #include "config/IniModel.h"
 #include "config/IniSchema.h"
 
@@ -17,8 +18,8 @@ namespace check {
 extern const std::string kBase;
 
 // Letters compared and lowered as ASCII, as the setup compares names.
-char Lower(char c);
-bool EqualNoCase(const std::string& a, const std::string& b);
+inline char Lower(char c) { return LowerAscii(c); }
+using ::EqualNoCase;
 std::string LowerText(std::string s);
 bool IsBlank(char c);  // a blank or a tab
 

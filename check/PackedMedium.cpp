@@ -1,5 +1,6 @@
 #include "check/PackedMedium.h"
 
+#include "config/AsciiCase.h"
 #include "pack/ZipArchive.h"
 
 #include <fstream>
@@ -11,8 +12,7 @@ namespace {
 std::string Lower(std::string s)
 {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = LowerAscii(c);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "config/IniAdvice.h"
 
+#include "config/AsciiCase.h"
 #include "config/IniModel.h"
 #include "config/IniSchema.h"
 
@@ -8,21 +9,6 @@
 
 namespace {
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
 // One edit apart without regard to case: a letter missing, added, changed,
 // or two neighbours swapped.
 bool NearMiss(const std::string& a, const std::string& b)
@@ -30,7 +16,7 @@ bool NearMiss(const std::string& a, const std::string& b)
     const size_t n = a.size(), m = b.size();
     if (n + 1 < m || m + 1 < n)
         return false;
-    auto same = [&](size_t i, size_t j) { return Lower(a[i]) == Lower(b[j]); };
+    auto same = [&](size_t i, size_t j) { return LowerAscii(a[i]) == LowerAscii(b[j]); };
     // The rest of each from i and j on is the same.
     auto rest = [&](size_t i, size_t j) {
         if (n - i != m - j)

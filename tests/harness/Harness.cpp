@@ -1,5 +1,7 @@
 #include "tests/harness/Harness.h"
 
+#include <sddl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -376,6 +378,19 @@ void RemoveFolder(const std::string& dir)
         return;
     }
     DeleteTree(dir);
+}
+
+std::vector<unsigned char> DescriptorOfText(const std::string& sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ULONG size = 0;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, &size))
+        return {};
+    const auto* bytes = static_cast<const unsigned char*>(descriptor);
+    std::vector<unsigned char> result(bytes, bytes + size);
+    LocalFree(descriptor);
+    return result;
 }
 
 namespace {

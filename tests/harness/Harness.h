@@ -65,6 +65,9 @@ private:
 // Deletes a folder (ending in a backslash) with everything in it, for files
 // a program under test leaves outside its medium.
 void RemoveFolder(const std::string& dir);
+// The system's own security descriptor of a text in its description
+// language (self-relative, as bytes); empty when the system refuses the text.
+std::vector<unsigned char> DescriptorOfText(const std::string& sddl);
 // Starts a program of /usr/bin natively with the words given (those that do
 // not start with "-" are Windows paths, passed by their Linux names); true
 // when it started. Wine can neither wait for it nor tell its exit code.

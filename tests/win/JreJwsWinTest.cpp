@@ -7,7 +7,6 @@
 #include "tests/harness/Harness.h"
 
 #include <gtest/gtest.h>
-#include <sddl.h>
 
 #include <algorithm>
 
@@ -71,15 +70,10 @@ TEST(DeploymentSecurity, IsTheSystemsDescriptorOfItsTextForm)
         {true, false, true, "O:BAD:(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1301bf;;;BU)"},
     };
     for (const Case& c : cases) {
-        PSECURITY_DESCRIPTOR system = nullptr;
-        ULONG size = 0;
-        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(c.text, SDDL_REVISION_1,
-                                                                         &system, &size));
-        const auto* bytes = static_cast<const unsigned char*>(system);
-        EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + size),
-                  DeploymentSecurity(c.folder, c.protect, c.usersMayChange))
+        const std::vector<unsigned char> system = harness::DescriptorOfText(c.text);
+        ASSERT_FALSE(system.empty()) << c.text;
+        EXPECT_EQ(system, DeploymentSecurity(c.folder, c.protect, c.usersMayChange))
             << c.text;
-        LocalFree(system);
     }
 }
 

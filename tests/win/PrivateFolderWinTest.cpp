@@ -4,10 +4,9 @@
 #include "pack/StarterRules.h"
 
 #include "config/SecurityDescriptor.h"
+#include "tests/harness/Harness.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
-#include <sddl.h>
 
 namespace {
 
@@ -22,15 +21,11 @@ TEST(PrivateFolderSecurity, IsTheSystemsDescriptorOfItsTextForm)
         {"", "D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)"},
     };
     for (const Case& c : cases) {
-        PSECURITY_DESCRIPTOR system = nullptr;
-        ULONG size = 0;
-        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(c.text, SDDL_REVISION_1,
-                                                                         &system, &size));
-        const auto* bytes = static_cast<const unsigned char*>(system);
-        EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + size),
-                  PrivateFolderSecurity(*c.user ? SidBytes(c.user) : std::vector<unsigned char>()))
-            << c.text;
-        LocalFree(system);
+        const std::vector<unsigned char> system = harness::DescriptorOfText(c.text);
+        ASSERT_FALSE(system.empty()) << c.text;
+        const std::vector<unsigned char> user =
+            *c.user ? SidBytes(c.user) : std::vector<unsigned char>();
+        EXPECT_EQ(system, PrivateFolderSecurity(user)) << c.text;
     }
 }
 
