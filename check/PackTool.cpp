@@ -4,6 +4,7 @@
 
 #include "check/MediumCheck.h"
 #include "check/PackSources.h"
+#include "pack/ArchiveSeal.h"
 #include "pack/StarterRules.h"
 #include "pack/ZipArchive.h"
 #include "pack/ZipWriter.h"
@@ -40,6 +41,26 @@ bool SameLetters(const std::string& a, const char* b)
             return false;
     }
     return i == a.size() && !b[i];
+}
+
+// What the starter would make of the program: "" when it runs it.
+std::string StarterWouldRefuse(const std::string& program)
+{
+    CMemoryBytes file(reinterpret_cast<const unsigned char*>(program.data()), program.size());
+    const ZipIndex index = ReadZipIndex(file);
+    if (index.error != ZipError::None)
+        return "the starter would refuse the archive: " + index.detail;
+    if (!FindZipEntry(index, kSetupEntry))
+        return std::string("the starter would find no ") + kSetupEntry + " in the archive";
+    if (CheckSeal(file, index) != SealCheck::Matches)
+        return "the archive does not match its seal";
+    for (const ZipEntry& e : index.entries)
+        if (!e.folder &&
+            ExtractZipEntry(file, e,
+                            [](void*, const unsigned char*, size_t) { return true; },
+                            nullptr) != ExtractStatus::Ok)
+            return e.name + ": does not unpack as it was packed";
+    return std::string();
 }
 
 }  // namespace
@@ -156,6 +177,17 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     if (!AppendZipArchive(bytes, items, error)) {
         err << "setup-pack: " << error << "; nothing written\n";
+        return kPackRefused;
+    }
+    if (!SealProgram(bytes, error)) {
+        err << "setup-pack: " << starter << ": " << error << "; nothing written\n";
+        return kPackRefused;
+    }
+    // Read back with the starter's own reader: nothing is written that the
+    // starter would refuse.
+    const std::string problem = StarterWouldRefuse(bytes);
+    if (!problem.empty()) {
+        err << "setup-pack: " << problem << "; nothing written\n";
         return kPackRefused;
     }
     if (!WriteHostFile(output, bytes)) {

@@ -1,6 +1,7 @@
 #include "check/PackedMedium.h"
 
 #include "config/AsciiCase.h"
+#include "pack/ArchiveSeal.h"
 #include "pack/ZipArchive.h"
 
 #include <fstream>
@@ -70,11 +71,17 @@ private:
 
 std::unique_ptr<IMediumFiles> OpenPackedMedium(std::string bytes, std::string& problem)
 {
-    ZipIndex index =
-        ReadZipIndex(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    CMemoryBytes file(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    ZipIndex index = ReadZipIndex(file);
     if (index.error != ZipError::None) {
         problem = index.error == ZipError::NoArchive ? "no one-file setup (no archive at its end)"
                                                      : "a damaged one-file setup: " + index.detail;
+        return nullptr;
+    }
+    // What the starter would refuse (a program packed before seals were
+    // written has none, and its starter checks none).
+    if (CheckSeal(file, index) == SealCheck::Differs) {
+        problem = "a damaged one-file setup: the archive does not match its seal";
         return nullptr;
     }
     return std::unique_ptr<IMediumFiles>(new CPackedMedium(std::move(bytes), std::move(index)));

@@ -6,6 +6,8 @@
 #include "app/EffectRules.h"
 #include "framework/Handles.h"
 #include "framework/SystemLibrary.h"
+#include "pack/ArchiveSeal.h"
+#include "pack/StarterFiles.h"
 #include "pack/StarterRules.h"
 #include "pack/ZipArchive.h"
 
@@ -17,149 +19,33 @@ namespace {
 
 const char kCaption[] = "Setup";
 
-std::string ModulePath()
-{
-    std::vector<char> buf(MAX_PATH + 1);
-    DWORD n;
-    while ((n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()))) >=
-           buf.size())
-        buf.resize(buf.size() * 2);
-    return std::string(buf.data(), n);
-}
-
-std::string FullPath(const std::string& path)
-{
-    std::vector<char> buf(MAX_PATH + 1);
-    char* file = nullptr;
-    DWORD n;
-    while ((n = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buf.size()), buf.data(), &file)) >=
-           buf.size())
-        buf.resize(n + 1);
-    return n ? std::string(buf.data(), n) : path;
-}
-
-bool IsRelative(const std::string& path)
-{
-    return !(path.size() >= 2 && (path[1] == ':' || (path[0] == '\\' && path[1] == '\\'))) &&
-           !(path.size() >= 1 && (path[0] == '\\' || path[0] == '/'));
-}
-
-std::string WithBackslash(std::string dir)
-{
-    if (!dir.empty() && dir.back() != '\\' && dir.back() != '/')
-        dir += '\\';
-    return dir;
-}
-
-bool IsNtFamily()
-{
-    OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof version;
-    return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
-}
-
-// The starter's lines in the setup's log (app/Effects.cpp writes the same
-// form). The file is opened for each line: setup.exe keeps it to itself
-// while it runs.
-class CStarterLog {
-public:
-    void SetPath(const std::string& path) { m_path = path; }
-    const std::string& Path() const { return m_path; }
-
-    void Note(const std::string& event) const
-    {
-        if (m_path.empty())
-            return;
-        CHandle file(CreateFileA(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.IsValid())
-            return;
-        SetFilePointer(file.Get(), 0, nullptr, FILE_END);
-        SYSTEMTIME now;
-        GetLocalTime(&now);
-        const std::string line =
-            LogTimeStamp(LogTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-                                 now.wSecond, now.wMilliseconds}) +
-            "  " + LogLineText("one-file setup: " + event) + "\r\n";
-        DWORD wrote = 0;
-        WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr);
-    }
-
-    // Appends what another file holds (the log setup.exe wrote in the
-    // private folder, for a log named relative to it).
-    void Append(const std::string& other) const
-    {
-        CHandle from(CreateFileA(other.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!from.IsValid() || m_path.empty())
-            return;
-        CHandle to(CreateFileA(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!to.IsValid())
-            return;
-        SetFilePointer(to.Get(), 0, nullptr, FILE_END);
-        char chunk[16384];
-        DWORD got = 0, wrote = 0;
-        while (ReadFile(from.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
-            WriteFile(to.Get(), chunk, got, &wrote, nullptr);
-    }
-
-private:
-    std::string m_path;
-};
-
 CStarterLog g_log;
 StarterModes g_modes;
 
-unsigned long Fail(unsigned long code, const std::string& text, const std::string& detail)
+// A message to the user (wide text: it names paths) and its line in the log.
+unsigned long Fail(unsigned long code, const std::wstring& text, const std::string& detail)
 {
-    g_log.Note(text + (detail.empty() ? "" : " (" + detail + ")") + "; exit code " +
+    g_log.Note(Utf8(text) + (detail.empty() ? "" : " (" + detail + ")") + "; exit code " +
                NumberText(static_cast<long long>(code)));
-    if (!g_modes.Silent())
-        MessageBoxA(nullptr, text.c_str(), kCaption, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    if (!g_modes.Silent()) {
+        const UINT type = MB_OK | MB_ICONERROR | MB_SETFOREGROUND;
+        if (WideCalls())
+            MessageBoxW(nullptr, text.c_str(), Widen(kCaption).c_str(), type);
+        else
+            MessageBoxA(nullptr, Utf8(text).c_str(), kCaption, type);
+    }
     return code;
+}
+
+unsigned long Fail(unsigned long code, const char* text, const std::string& detail)
+{
+    return Fail(code, Widen(text), detail);
 }
 
 std::string ErrorText(DWORD error)
 {
     return "error " + NumberText(static_cast<long long>(error));
 }
-
-// The program's own file, mapped: the archive is read where it lies.
-class CMappedFile {
-public:
-    ~CMappedFile()
-    {
-        if (m_view)
-            UnmapViewOfFile(m_view);
-    }
-    bool Open(const std::string& path)
-    {
-        m_file.Attach(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!m_file.IsValid())
-            return false;
-        DWORD high = 0;
-        const DWORD low = GetFileSize(m_file.Get(), &high);
-        if (low == INVALID_FILE_SIZE || high != 0 || low == 0)
-            return false;
-        m_mapping.Attach(CreateFileMappingA(m_file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
-        if (!m_mapping.Get())
-            return false;
-        m_view = static_cast<const unsigned char*>(
-            MapViewOfFile(m_mapping.Get(), FILE_MAP_READ, 0, 0, 0));
-        m_size = low;
-        return m_view != nullptr;
-    }
-    const unsigned char* Data() const { return m_view; }
-    size_t Size() const { return m_size; }
-
-private:
-    CHandle m_file;
-    CHandle m_mapping;
-    const unsigned char* m_view = nullptr;
-    size_t m_size = 0;
-};
 
 // %NAME% references of the medium's LogFile, by the system's rules.
 std::string ExpandEnvironment(const std::string& text)
@@ -170,14 +56,6 @@ std::string ExpandEnvironment(const std::string& text)
                                           static_cast<DWORD>(buf.size()))) > buf.size())
         buf.resize(n);
     return n ? std::string(buf.data()) : text;
-}
-
-const ZipEntry* FindEntry(const ZipIndex& index, const char* name)
-{
-    for (const ZipEntry& e : index.entries)
-        if (!e.folder && lstrcmpiA(e.name.c_str(), name) == 0)
-            return &e;
-    return nullptr;
 }
 
 // Random bytes from the system where it has them (XP on); elsewhere the
@@ -237,97 +115,9 @@ void TokenFacts(std::vector<unsigned char>& user, bool& elevated)
     }
 }
 
-std::string TempBase(bool elevated)
-{
-    if (elevated) {
-        char windows[MAX_PATH + 1];
-        const UINT n = GetWindowsDirectoryA(windows, sizeof windows);
-        if (n && n < sizeof windows) {
-            const std::string temp = WithBackslash(std::string(windows, n)) + "Temp";
-            const DWORD attributes = GetFileAttributesA(temp.c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-                return temp + "\\";
-        }
-    }
-    std::vector<char> buf(MAX_PATH + 1);
-    DWORD n;
-    while ((n = GetTempPathA(static_cast<DWORD>(buf.size()), buf.data())) >= buf.size())
-        buf.resize(n + 1);
-    return n ? WithBackslash(std::string(buf.data(), n)) : std::string();
-}
-
-// Free bytes and the cluster size of the drive that holds the folder; false
-// when the system cannot tell (then the writes themselves will).
-bool FreeSpace(const std::string& folder, unsigned long long& freeBytes,
-               unsigned long long& cluster)
-{
-    std::string root = folder;
-    if (root.size() >= 3 && root[1] == ':')
-        root = root.substr(0, 3);
-    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-    if (!GetDiskFreeSpaceA(root.size() == 3 ? root.c_str() : nullptr, &sectorsPerCluster,
-                           &bytesPerSector, &freeClusters, &clusters))
-        return false;
-    cluster = static_cast<unsigned long long>(sectorsPerCluster) * bytesPerSector;
-    freeBytes = cluster * freeClusters;
-    // Beyond 2 GB only the extended call tells (95 OSR2 on).
-    typedef BOOL(WINAPI * FreeExFn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
-    const auto freeEx = reinterpret_cast<FreeExFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
-    ULARGE_INTEGER available, total, totalFree;
-    if (freeEx && freeEx(folder.c_str(), &available, &total, &totalFree))
-        freeBytes = available.QuadPart;
-    return true;
-}
-
-// What cannot be removed now: logged, and removed at the next restart where
-// the system allows it (the NT family, with administrator rights).
-void LeaveToRestart(const std::string& path)
-{
-    const DWORD error = GetLastError();
-    const bool later = MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
-    g_log.Note("cannot remove " + path + " (" + ErrorText(error) + ")" +
-               (later ? "; removed at the next restart" : ""));
-}
-
-// Removes a folder and everything in it. What cannot go is logged and, where
-// the system allows, left to the next restart. True when it is all gone.
-bool RemoveTree(const std::string& dir, bool atRestart)
-{
-    bool gone = true;
-    WIN32_FIND_DATAA data;
-    CFindHandle search(FindFirstFileA((dir + "\\*").c_str(), &data));
-    if (search.IsValid()) {
-        do {
-            const std::string name = data.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            const std::string path = dir + "\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                gone = RemoveTree(path, atRestart) && gone;
-                continue;
-            }
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (!DeleteFileA(path.c_str())) {
-                gone = false;
-                if (atRestart)
-                    LeaveToRestart(path);
-            }
-        } while (FindNextFileA(search.Get(), &data));
-    }
-    search.Close();
-    if (!RemoveDirectoryA(dir.c_str())) {
-        gone = false;
-        if (atRestart)
-            LeaveToRestart(dir);
-    }
-    return gone;
-}
-
 // A small window that tells what is happening while the archive is
 // unpacked, shown once that takes longer than a moment.
-class CProgress {
+class CProgress : public UnpackProgress {
 public:
     explicit CProgress(bool silent) : m_silent(silent), m_start(GetTickCount()) {}
     ~CProgress()
@@ -335,7 +125,7 @@ public:
         if (m_window)
             DestroyWindow(m_window);
     }
-    void Update(unsigned long long done, unsigned long long total)
+    void Update(unsigned long long done, unsigned long long total) override
     {
         if (m_silent || GetTickCount() - m_start < 700)
             return;
@@ -373,105 +163,64 @@ private:
     int m_percent = -1;
 };
 
-bool MakeFolders(const std::string& path)
-{
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES)
-        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    const size_t slash = path.find_last_of('\\');
-    if (slash != std::string::npos && slash > 2 && !MakeFolders(path.substr(0, slash)))
-        return false;
-    return CreateDirectoryA(path.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-}
+// setup-pack writes the SHA-256 of the archive after the marker, before the
+// program is signed: read from the image the system mapped, it says which
+// archive this program was built with, whatever lies at its path now.
+extern "C" const volatile unsigned char g_archiveSeal[kSealSize] = {
+    'O', 'N', 'E', '-', 'F', 'I', 'L', 'E', ' ', 'S', 'E', 'A', 'L', ' ', 'v', '1'};
 
-enum class Unpacked { Ok, Damaged, WriteFailed };
-
-// Writes every entry below folder (ending in a backslash); files are made
-// new, never written over.
-Unpacked Unpack(const CMappedFile& file, const ZipIndex& index, const std::string& folder,
-                std::string& failedPath)
+// The archive of the program's own file, checked as a whole and against the
+// seal; "" when it can be used, else what is wrong (for the log).
+std::string CheckArchive(CFileWindow& file, bool opened, const std::wstring& self, ZipIndex& index)
 {
-    CProgress progress(g_modes.Silent());
-    unsigned long long done = 0;
-    for (const ZipEntry& e : index.entries) {
-        const std::string path = EntryPath(folder, e.name);
-        failedPath = path;
-        if (path.size() >= MAX_PATH)
-            return Unpacked::WriteFailed;
-        if (e.folder) {
-            if (!MakeFolders(path))
-                return Unpacked::WriteFailed;
-            continue;
-        }
-        const size_t slash = path.find_last_of('\\');
-        if (!MakeFolders(path.substr(0, slash)))
-            return Unpacked::WriteFailed;
-        CHandle out(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!out.IsValid())
-            return Unpacked::WriteFailed;
-        struct Writing {
-            HANDLE file;
-            unsigned long long* done;
-            unsigned long long total;
-            CProgress* progress;
-        } writing = {out.Get(), &done, index.totalSize, &progress};
-        const ExtractStatus status = ExtractZipEntry(
-            file.Data(), file.Size(), e,
-            [](void* context, const unsigned char* p, size_t n) {
-                Writing& w = *static_cast<Writing*>(context);
-                DWORD wrote = 0;
-                if (!WriteFile(w.file, p, static_cast<DWORD>(n), &wrote, nullptr) || wrote != n)
-                    return false;
-                *w.done += n;
-                w.progress->Update(*w.done, w.total);
-                return true;
-            },
-            &writing);
-        if (status == ExtractStatus::Damaged)
-            return Unpacked::Damaged;
-        if (status == ExtractStatus::SinkFailed)
-            return Unpacked::WriteFailed;
-    }
-    failedPath.clear();
-    return Unpacked::Ok;
-}
-
-// The archive of the program's own file, checked as a whole; "" when it can
-// be used, else what is wrong (for the log).
-std::string CheckArchive(const CMappedFile& file, const std::string& self, ZipIndex& index)
-{
-    if (!file.Data())
-        return "cannot read " + self;
-    index = ReadZipIndex(file.Data(), file.Size());
+    if (!opened)
+        return "cannot read " + Utf8(self) + " (" + ErrorText(GetLastError()) + ")";
+    index = ReadZipIndex(file);
     if (index.error != ZipError::None)
         return index.detail;
-    if (!FindEntry(index, kSetupEntry))
+    if (!FindZipEntry(index, kSetupEntry))
         return std::string("no ") + kSetupEntry + " in the archive";
+    unsigned char digest[32];
+    if (!ArchiveDigest(file, index, digest))
+        return "the archive cannot be read";
+    bool same = true, sealed = false;
+    for (size_t i = 0; i < 32; ++i) {
+        const unsigned char stored = g_archiveSeal[kSealMarkerSize + i];
+        sealed = sealed || stored != 0;
+        same = same && stored == digest[i];
+    }
+    if (!sealed)
+        return "the starter carries no seal of an archive";
+    if (!same)
+        return "the archive is not the one this program was built with";
     return std::string();
 }
 
-unsigned long ExtractOnly(const CMappedFile& file, const ZipIndex& index, const std::string& dirIn)
+unsigned long ExtractOnly(CFileWindow& file, const ZipIndex& index, const std::wstring& dirIn)
 {
-    const std::string dir = WithBackslash(FullPath(dirIn));
+    const std::wstring dir = WithBackslash(FullPath(dirIn));
     for (const ZipEntry& e : index.entries) {
-        const std::string path = EntryPath(dir, e.name);
-        if (!e.folder && GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        std::wstring path = dir;
+        for (char c : e.name)
+            path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+        if (!e.folder && Attributes(path) != INVALID_FILE_ATTRIBUTES)
             return Fail(kStarterCannotExtract,
-                        "The setup files cannot be written: " + path + " exists already.", "");
+                        L"The setup files cannot be written: " + path + L" exists already.", "");
     }
     if (!MakeFolders(dir.substr(0, dir.size() - 1)))
-        return Fail(kStarterCannotExtract, "The folder " + dir + " cannot be made.",
+        return Fail(kStarterCannotExtract, L"The folder " + dir + L" cannot be made.",
                     ErrorText(GetLastError()));
-    std::string failed;
-    const Unpacked result = Unpack(file, index, dir, failed);
+    std::wstring failed;
+    DWORD error = 0;
+    CProgress progress(g_modes.Silent());
+    const Unpacked result = Unpack(file, index, dir, true, &progress, failed, error);
     if (result == Unpacked::Damaged)
-        return Fail(kStarterDamaged, kDamagedMessage, failed);
+        return Fail(kStarterDamaged, kDamagedMessage, Utf8(failed));
     if (result == Unpacked::WriteFailed)
-        return Fail(kStarterCannotExtract, "The setup files cannot be written to " + dir + ".",
-                    failed + ": " + ErrorText(GetLastError()));
+        return Fail(kStarterCannotExtract, L"The setup files cannot be written to " + dir + L".",
+                    Utf8(failed) + ": " + ErrorText(error));
     g_log.Note("extracted " + NumberText(static_cast<long long>(index.entries.size())) +
-               " entries into " + dir);
+               " entries into " + Utf8(dir));
     return 0;
 }
 
@@ -506,29 +255,159 @@ long ActiveInJob(const JobCalls& calls, HANDLE job)
     return static_cast<long>(info.ActiveProcesses);
 }
 
-// How long the folder is waited for when no job tells when everything ended.
+// How long the folder is waited for when the job still runs programs.
 const DWORD kFreeWaitMs = 60 * 60 * 1000;
 
-unsigned long RunFromFolder(const CMappedFile& file, const ZipIndex& index, const std::string& self,
-                            const std::string& arguments)
+// Waits until nothing of the job runs, for at most kFreeWaitMs; true when
+// nothing does.
+bool WaitForEmptyJob(const JobCalls& calls, HANDLE job)
+{
+    long active;
+    bool told = false;
+    for (DWORD waited = 0; (active = ActiveInJob(calls, job)) > 0 && waited < kFreeWaitMs;
+         waited += 250) {
+        if (!told)
+            g_log.Note("waiting for " + NumberText(active) + " program(s) started from the folder");
+        told = true;
+        Sleep(250);
+    }
+    return active == 0;
+}
+
+// The folder at the next restart, as a whole; logged either way.
+void RemoveAtNextRestart(const std::wstring& folder, const char* why)
+{
+    RemovalCount count;
+    if (RemoveTree(folder, Removal::AtRestart, count))
+        g_log.Note(std::string(why) + ": " + Utf8(folder) + " is left whole and removed at the next restart");
+    else
+        g_log.Note(std::string(why) + ": " + Utf8(folder) +
+                   " is left whole; Windows cannot remove it at the next restart (" +
+                   ErrorText(count.error) + "): remove it when the setup has ended");
+}
+
+// The folder now, once nothing runs from it; what cannot go now goes at the
+// next restart.
+void RemoveNow(const std::wstring& folder)
+{
+    RemovalCount count;
+    // A program that has just ended may hold a file a moment longer (a
+    // virus scanner too): a few more tries.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        count = RemovalCount();
+        if (RemoveTree(folder, Removal::Now, count)) {
+            g_log.Note("removed " + Utf8(folder));
+            return;
+        }
+        Sleep(500);
+    }
+    count = RemovalCount();
+    RemoveTree(folder, Removal::NowElseRestart, count);
+    g_log.Note("cannot remove " + NumberText(static_cast<long long>(count.left)) + " entries of " +
+               Utf8(folder) + " (" + ErrorText(count.error) + ")" +
+               (count.lost ? "; remove them when the setup has ended"
+                           : "; they are removed at the next restart"));
+}
+
+// The value setup.exe writes for the run after a restart.
+const wchar_t kRunOnceKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const wchar_t kResumeValue[] = L"RestartAfterReboot";
+
+// The resume entry and the root it lies under; "" when there is none.
+std::wstring ReadResumeEntry(HKEY& root)
+{
+    for (HKEY candidate : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(candidate, kRunOnceKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            continue;
+        std::vector<wchar_t> buf(1024);
+        DWORD type = 0, size = static_cast<DWORD>(buf.size() * sizeof(wchar_t) - sizeof(wchar_t));
+        const LONG result = RegQueryValueExW(key, kResumeValue, nullptr, &type,
+                                             reinterpret_cast<BYTE*>(buf.data()), &size);
+        RegCloseKey(key);
+        if (result == ERROR_SUCCESS && type == REG_SZ) {
+            root = candidate;
+            return std::wstring(buf.data(), size / sizeof(wchar_t)).c_str();
+        }
+    }
+    return std::wstring();
+}
+
+// A run that ended with a restart: the resume entry decides whether the
+// folder is still needed after it.
+void AfterRestartExit(const std::wstring& folder, const std::wstring& self, const JobCalls& calls,
+                      HANDLE job)
+{
+    HKEY root = nullptr;
+    const std::wstring entry = WideCalls() ? ReadResumeEntry(root) : std::wstring();
+    std::vector<std::string> forms = {Utf8(folder)};
+    wchar_t shortForm[MAX_PATH + 1];
+    const DWORD n = WideCalls() ? GetShortPathNameW(folder.c_str(), shortForm, MAX_PATH + 1) : 0;
+    if (n && n <= MAX_PATH)
+        forms.push_back(Utf8(std::wstring(shortForm, n)));
+    ResumeNeeds needs = DecideResume(Utf8(entry), forms);
+    if (needs == ResumeNeeds::SetupInside) {
+        // The restart resumes with the one-file program, which unpacks a
+        // folder of its own: this one is needed no longer.
+        const DWORD m = GetShortPathNameW(self.c_str(), shortForm, MAX_PATH + 1);
+        const std::wstring program = m && m <= MAX_PATH ? std::wstring(shortForm, m) : self;
+        const std::wstring command =
+            program.find(L' ') == std::wstring::npos ? program : L"\"" + program + L"\"";
+        HKEY key = nullptr;
+        bool rewritten = false;
+        if (RegOpenKeyExW(root, kRunOnceKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            rewritten = RegSetValueExW(key, kResumeValue, 0, REG_SZ,
+                                       reinterpret_cast<const BYTE*>(command.c_str()),
+                                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) ==
+                        ERROR_SUCCESS;
+            RegCloseKey(key);
+        }
+        g_log.Note(rewritten ? "the restart resumes with " + Utf8(command)
+                             : "the resume entry cannot be changed: " + Utf8(folder) + " is kept");
+        if (!rewritten)
+            needs = ResumeNeeds::OtherInside;
+    }
+    if (needs == ResumeNeeds::OtherInside) {
+        g_log.Note("restart pending: " + Utf8(folder) + " is kept for " + Utf8(entry) +
+                   "; remove it when the resumed setup has ended");
+        return;
+    }
+    // Not needed after the restart, but an installer may have left files
+    // in it to be moved into place at the restart: removed after those.
+    RemovalCount count;
+    if (RemoveTree(folder, Removal::AtRestart, count)) {
+        g_log.Note("restart pending: " + Utf8(folder) + " is removed at the restart");
+        return;
+    }
+    // Without the right to do that (no administrator), no installer had it
+    // either: the folder goes now, once nothing runs from it.
+    if (job && !WaitForEmptyJob(calls, job)) {
+        RemoveAtNextRestart(folder, "programs started from the folder still run");
+        return;
+    }
+    RemoveNow(folder);
+}
+
+unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std::wstring& self,
+                            const std::wstring& arguments)
 {
     std::vector<unsigned char> user;
     bool elevated = false;
-    const bool nt = IsNtFamily();
+    const bool nt = WideCalls();
     if (nt)
         TokenFacts(user, elevated);
-    const std::string base = TempBase(elevated);
+    const std::wstring base = TempBase(elevated);
     if (base.empty())
         return Fail(kStarterCannotExtract, "The setup finds no temporary folder.", "");
 
     unsigned long long freeBytes = 0, cluster = 0;
     if (FreeSpace(base, freeBytes, cluster) && freeBytes < RoomNeeded(index, cluster))
         return Fail(kStarterCannotExtract,
-                    "There is not enough free space for the setup files in " + base +
-                        ". Free " +
-                        NumberText(static_cast<long long>(
-                            (RoomNeeded(index, cluster) - freeBytes + 1048575) / 1048576)) +
-                        " MB and start the setup again.",
+                    L"There is not enough free space for the setup files in " + base +
+                        L". Free " +
+                        Widen(NumberText(static_cast<long long>(
+                            (RoomNeeded(index, cluster) - freeBytes + 1048575) / 1048576))) +
+                        L" MB and start the setup again.",
                     "");
 
     // A new folder, never one that exists: with its protection from the
@@ -539,42 +418,55 @@ unsigned long RunFromFolder(const CMappedFile& file, const ZipIndex& index, cons
     // Without the user's SID (a token that cannot be read) the user would be
     // locked out: the temporary folder's own protection then.
     const bool protect = nt && (elevated || !user.empty());
-    std::string folder;
+    std::wstring folder;
     DWORD error = 0;
     for (int attempt = 0; attempt < 16 && folder.empty(); ++attempt) {
         unsigned char random[8];
         RandomBytes(random, sizeof random);
-        const std::string candidate = base + PrivateFolderName(random, sizeof random);
-        if (CreateDirectoryA(candidate.c_str(), protect ? &attributes : nullptr))
+        const std::wstring candidate = base + Widen(PrivateFolderName(random, sizeof random));
+        if (MakeFolder(candidate, protect ? &attributes : nullptr))
             folder = candidate;
         else if ((error = GetLastError()) != ERROR_ALREADY_EXISTS)
             break;
     }
     if (folder.empty())
-        return Fail(kStarterCannotExtract, "The setup cannot make its folder in " + base + ".",
+        return Fail(kStarterCannotExtract, L"The setup cannot make its folder in " + base + L".",
                     ErrorText(error));
-    g_log.Note("private folder " + folder + (elevated ? " (elevated run)" : ""));
+    g_log.Note("private folder " + Utf8(folder) + (elevated ? " (elevated run)" : ""));
 
-    std::string failed;
+    std::wstring failed;
     const DWORD started = GetTickCount();
-    const Unpacked unpacked = Unpack(file, index, folder + "\\", failed);
+    Unpacked unpacked;
+    {
+        CProgress progress(g_modes.Silent());
+        unpacked = Unpack(file, index, folder + L"\\", false, &progress, failed, error);
+    }
     if (unpacked != Unpacked::Ok) {
-        error = GetLastError();
-        RemoveTree(folder, true);
+        RemovalCount count;
+        RemoveTree(folder, Removal::NowElseRestart, count);
         if (unpacked == Unpacked::Damaged)
-            return Fail(kStarterDamaged, kDamagedMessage, failed);
-        return Fail(kStarterCannotExtract, "The setup files cannot be written to " + folder + ".",
-                    failed + ": " + ErrorText(error));
+            return Fail(kStarterDamaged, kDamagedMessage, Utf8(failed));
+        return Fail(kStarterCannotExtract, L"The setup files cannot be written to " + folder + L".",
+                    Utf8(failed) + ": " + ErrorText(error));
     }
     g_log.Note("extracted " + NumberText(static_cast<long long>(index.entries.size())) +
                " entries, " + NumberText(static_cast<long long>(index.totalSize)) + " bytes, in " +
                NumberText(GetTickCount() - started) + " ms");
+    // A log the starter refused: the reason heads setup.exe's own log.
+    if (!g_log.Refusal().empty() && IsRelativePath(g_modes.logFile)) {
+        CStarterLog inside;
+        inside.SetPath(folder + L"\\" + Widen(g_modes.logFile));
+        inside.Note(g_log.Refusal());
+    }
 
     // Everything started from here learns where the one-file program is.
-    SetEnvironmentVariableA(kOneFileVariable, self.c_str());
-    const std::string program = folder + "\\" + kSetupEntry;
-    std::string commandLine = "\"" + program + "\"" + (arguments.empty() ? "" : " " + arguments);
-    STARTUPINFOA startup = {};
+    if (nt)
+        SetEnvironmentVariableW(Widen(kOneFileVariable).c_str(), self.c_str());
+    else
+        SetEnvironmentVariableA(kOneFileVariable, Utf8(self).c_str());
+    const std::wstring program = folder + L"\\" + Widen(kSetupEntry);
+    std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     STARTUPINFOA mine = {};
     mine.cb = sizeof mine;
@@ -609,21 +501,38 @@ unsigned long RunFromFolder(const CMappedFile& file, const ZipIndex& index, cons
     const JobCalls calls;
     CHandle job(calls.Available() ? calls.create(nullptr, nullptr) : nullptr);
     PROCESS_INFORMATION process = {};
-    g_log.Note("start " + commandLine + " in " + folder);
-    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, inherit,
-                        job.Get() ? CREATE_SUSPENDED : 0, nullptr, folder.c_str(), &startup,
-                        &process)) {
+    g_log.Note("start " + Utf8(commandLine) + " in " + Utf8(folder));
+    auto start = [&](DWORD flags) {
+        if (nt)
+            return CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, inherit, flags,
+                                  nullptr, folder.c_str(), &startup, &process) != FALSE;
+        STARTUPINFOA narrow = {};
+        narrow.cb = sizeof narrow;
+        narrow.dwFlags = startup.dwFlags;
+        narrow.wShowWindow = startup.wShowWindow;
+        narrow.hStdInput = startup.hStdInput;
+        narrow.hStdOutput = startup.hStdOutput;
+        narrow.hStdError = startup.hStdError;
+        std::string line = Utf8(commandLine);
+        return CreateProcessA(Utf8(program).c_str(), &line[0], nullptr, nullptr, inherit, flags,
+                              nullptr, Utf8(folder).c_str(), &narrow, &process) != FALSE;
+    };
+    // Inside a job of its own (Windows 7 runs programs started from Explorer
+    // in one), setup.exe leaves it where that job allows, so that it can
+    // join ours.
+    const DWORD suspended = job.Get() ? CREATE_SUSPENDED : 0;
+    bool created = job.Get() && start(suspended | CREATE_BREAKAWAY_FROM_JOB);
+    if (!created)
+        created = start(suspended);
+    if (!created) {
         error = GetLastError();
-        RemoveTree(folder, true);
-        return Fail(kStarterNotStarted, std::string("The setup program could not be started."),
-                    ErrorText(error));
+        RemovalCount count;
+        RemoveTree(folder, Removal::NowElseRestart, count);
+        return Fail(kStarterNotStarted, "The setup program could not be started.", ErrorText(error));
     }
     CHandle thread(process.hThread), running(process.hProcess);
-    // A job inside a job is refused before Windows 8: then the folder is
-    // waited for instead.
     if (job.Get() && !calls.assign(job.Get(), running.Get())) {
-        g_log.Note("no job object for the setup (" + ErrorText(GetLastError()) +
-                   "); the folder is waited for");
+        g_log.Note("no job object for the setup (" + ErrorText(GetLastError()) + ")");
         job.Close();
     }
     ResumeThread(thread.Get());
@@ -635,66 +544,65 @@ unsigned long RunFromFolder(const CMappedFile& file, const ZipIndex& index, cons
     g_log.Note(std::string(kSetupEntry) + " ended with exit code " +
                NumberText(static_cast<long long>(exitCode)));
 
-    if (IsRelative(g_modes.logFile) && !g_modes.logFile.empty())
-        g_log.Append(folder + "\\" + g_modes.logFile);
+    if (IsRelativePath(g_modes.logFile) && !g_modes.logFile.empty())
+        g_log.Append(folder + L"\\" + Widen(g_modes.logFile));
 
     if (KeepsFolder(exitCode)) {
-        g_log.Note("restart pending: " + folder + " is kept for the resumed run");
+        AfterRestartExit(folder, self, calls, job.Get());
         return exitCode;
     }
-    if (job.Get()) {
-        // The Java installer may still run from the folder.
-        long active;
-        bool told = false;
-        // Bounded too: a program that stays (a tray helper) keeps the folder
-        // until the next restart rather than the starter for ever.
-        for (DWORD waited = 0; (active = ActiveInJob(calls, job.Get())) > 0 && waited < kFreeWaitMs;
-             waited += 250) {
-            if (!told)
-                g_log.Note("waiting for " + NumberText(active) +
-                           " program(s) started from the folder");
-            told = true;
-            Sleep(250);
-        }
+    // Nothing is removed while a program started from the folder may still
+    // need it (the Java installer runs on after setup.exe): only once the
+    // job is empty. Without a job nothing tells when that is: the folder is
+    // left whole for the next restart.
+    if (!job.Get()) {
+        RemoveAtNextRestart(folder, "no job object tells when the programs started from the folder end");
+        return exitCode;
     }
-    // Without a job, until the folder is free; with one, a little longer for
-    // a program that left the job and may still hold a file.
-    const DWORD limit = job.Get() ? 10000 : kFreeWaitMs;
-    for (DWORD waited = 0; waited < limit && !RemoveTree(folder, false); waited += 500)
-        Sleep(500);
-    if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES)
-        RemoveTree(folder, true);
-    else
-        g_log.Note("removed " + folder);
+    if (!WaitForEmptyJob(calls, job.Get())) {
+        RemoveAtNextRestart(folder, "programs started from the folder still run after an hour");
+        return exitCode;
+    }
+    RemoveNow(folder);
     return exitCode;
 }
 
 }  // namespace
 
+// The end of a run that cannot go on: see StarterTerminate.cpp.
+[[noreturn]] void StarterAbnormalEnd(const char* why) noexcept
+{
+    EndAbnormally(g_log.Path(), why);
+}
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     LockDllSearchOrder();
-    const std::string self = ModulePath();
-    const std::string arguments = ArgumentsAfterProgram(GetCommandLineA());
-    const ExtractRequest extract = ReadExtractRequest(arguments);
+    const std::wstring self = OwnPath();
+    // The command line as given, for setup.exe; its ANSI form as setup.exe
+    // will read it, for the modes and -extract.
+    const std::string ansiArguments = ArgumentsAfterProgram(GetCommandLineA());
+    const std::wstring arguments = WideCalls() ? ArgumentsAfterProgram(std::wstring(GetCommandLineW()))
+                                               : Widen(ansiArguments);
+    const ExtractRequest extract = ReadExtractRequest(ansiArguments);
 
-    CMappedFile file;
-    file.Open(self);
+    CFileWindow file;
+    const bool opened = file.Open(self);
     ZipIndex index;
-    const std::string problem = CheckArchive(file, self, index);
+    const std::string problem = CheckArchive(file, opened, self, index);
 
     // The setup's own log and modes, as it will read them, for the starter's
     // events too. Before the archive is known, only the command line tells.
     std::string ini;
     if (problem.empty()) {
-        const ZipEntry* entry = FindEntry(index, "setup.ini");
+        const ZipEntry* entry = FindZipEntry(index, "setup.ini");
         if (entry)
-            ExtractZipEntry(file.Data(), file.Size(), *entry, ini);
+            ExtractZipEntry(file, *entry, ini);
     }
-    g_modes = ReadStarterModes(ini, arguments, ExpandEnvironment);
+    g_modes = ReadStarterModes(ini, ansiArguments, ExpandEnvironment);
     if (!g_modes.logFile.empty())
-        g_log.SetPath(FullPath(g_modes.logFile));
-    g_log.Note("started as " + self);
+        g_log.SetPath(FullPath(Widen(g_modes.logFile)));
+    g_log.Note("started as " + Utf8(self));
 
     if (!problem.empty())
         return static_cast<int>(Fail(kStarterDamaged, kDamagedMessage, problem));
@@ -702,7 +610,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         if (extract.dir.empty())
             return static_cast<int>(
                 Fail(10, "The option -extract needs the folder to write the setup files into.", ""));
-        return static_cast<int>(ExtractOnly(file, index, extract.dir));
+        // The folder as typed, in any script (its ANSI form approximates).
+        std::wstring dir = Widen(extract.dir);
+        if (WideCalls()) {
+            const ExtractRequest wide = ReadExtractRequest(Utf8(arguments));
+            if (!wide.dir.empty())
+                dir = FromUtf8(wide.dir);
+        }
+        return static_cast<int>(ExtractOnly(file, index, dir));
     }
     return static_cast<int>(RunFromFolder(file, index, self, arguments));
 }

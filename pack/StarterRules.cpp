@@ -1,5 +1,6 @@
 #include "pack/StarterRules.h"
 
+#include "config/AsciiCase.h"
 #include "config/Options.h"
 #include "config/SecurityDescriptor.h"
 #include "config/Settings.h"
@@ -8,13 +9,16 @@ const char kDamagedMessage[] = "The setup file is damaged or incomplete. Downloa
 const char kSetupEntry[] = "setup.exe";
 const char kOneFileVariable[] = "SETUP_ONE_FILE";
 
-std::string ArgumentsAfterProgram(const std::string& commandLine)
+namespace {
+
+template <typename Text>
+Text AfterProgram(const Text& commandLine)
 {
     size_t i = 0;
     const size_t n = commandLine.size();
     if (n > 0 && commandLine[0] == '"') {
         i = commandLine.find('"', 1);
-        i = i == std::string::npos ? n : i + 1;
+        i = i == Text::npos ? n : i + 1;
     } else {
         while (i < n && commandLine[i] != ' ' && commandLine[i] != '\t')
             ++i;
@@ -22,6 +26,18 @@ std::string ArgumentsAfterProgram(const std::string& commandLine)
     while (i < n && (commandLine[i] == ' ' || commandLine[i] == '\t'))
         ++i;
     return commandLine.substr(i);
+}
+
+}  // namespace
+
+std::string ArgumentsAfterProgram(const std::string& commandLine)
+{
+    return AfterProgram(commandLine);
+}
+
+std::wstring ArgumentsAfterProgram(const std::wstring& commandLine)
+{
+    return AfterProgram(commandLine);
 }
 
 ExtractRequest ReadExtractRequest(const std::string& arguments)
@@ -125,4 +141,36 @@ uint64_t RoomNeeded(const ZipIndex& index, uint64_t clusterSize)
 bool KeepsFolder(unsigned long exitCode)
 {
     return exitCode == 1641 || exitCode == 3010;
+}
+
+ResumeNeeds DecideResume(const std::string& resumeCommand, const std::vector<std::string>& folderForms)
+{
+    std::string program;
+    for (char c : resumeCommand)
+        if (c != '"')
+            program += LowerAscii(c);
+    while (!program.empty() && (program.back() == ' ' || program.back() == '\t'))
+        program.pop_back();
+    if (program.empty())
+        return ResumeNeeds::Nothing;
+    for (const std::string& form : folderForms) {
+        std::string folder;
+        for (char c : form)
+            folder += LowerAscii(c);
+        if (folder.empty())
+            continue;
+        if (folder.back() != '\\')
+            folder += '\\';
+        if (program.compare(0, folder.size(), folder) != 0)
+            continue;
+        return program.substr(folder.size()) == kSetupEntry ? ResumeNeeds::SetupInside
+                                                             : ResumeNeeds::OtherInside;
+    }
+    return ResumeNeeds::Nothing;
+}
+
+bool IsRelativePath(const std::string& path)
+{
+    return !(path.size() >= 2 && (path[1] == ':' || (path[0] == '\\' && path[1] == '\\'))) &&
+           !(path.size() >= 1 && (path[0] == '\\' || path[0] == '/'));
 }

@@ -28,6 +28,10 @@ extern const char kOneFileVariable[];
 // (the program name by the C runtime's rule: quoted to the next quote, else
 // to the first blank or tab; the blanks after it are left out too).
 std::string ArgumentsAfterProgram(const std::string& commandLine);
+std::wstring ArgumentsAfterProgram(const std::wstring& commandLine);
+
+// Whether a log path is taken relative to the current folder.
+bool IsRelativePath(const std::string& path);
 
 // -extract DIR, the starter's own option (any letter case, anywhere).
 struct ExtractRequest {
@@ -71,3 +75,15 @@ uint64_t RoomNeeded(const ZipIndex& index, uint64_t clusterSize);
 // A run that ends with a restart started or still due keeps its folder for
 // the resumed run.
 bool KeepsFolder(unsigned long exitCode);
+
+// What the restart a run ended with (1641, 3010) needs of the private
+// folder, by the resume entry setup.exe wrote (RunOnce "RestartAfterReboot",
+// a path in one word, short form or quoted) and the folder's long and short
+// forms. Letter case does not count.
+enum class ResumeNeeds {
+    Nothing,       // no entry, or a program outside the folder
+    SetupInside,   // the medium's setup.exe in the folder: the one-file
+                   // program resumes in its place, with a folder of its own
+    OtherInside,   // another program in the folder: the folder stays
+};
+ResumeNeeds DecideResume(const std::string& resumeCommand, const std::vector<std::string>& folderForms);

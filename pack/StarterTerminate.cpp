@@ -1,6 +1,7 @@
 // How the one-file starter ends on a failure it cannot handle: as setup.exe
-// does (framework/Terminate.cpp), but without the setup's effect engine,
-// which the starter does not carry.
+// does (framework/Terminate.cpp): a last log line, exit code 1603, no box
+// (abort() would show the runtime's), but without the setup's effect
+// engine, which the starter does not carry.
 //
 // Nothing in the program catches exceptions, so anything thrown ends it
 // through std::terminate. The library's default terminate handler prints the
@@ -12,45 +13,47 @@
 #include <cstddef>
 #include <cstdlib>
 
+[[noreturn]] void StarterAbnormalEnd(const char* why) noexcept;
+
 namespace __gnu_cxx {
 void __verbose_terminate_handler()
 {
-    std::abort();
+    StarterAbnormalEnd("internal error");
 }
 }  // namespace __gnu_cxx
 
 namespace std {
 void __throw_bad_alloc()
 {
-    std::abort();
+    StarterAbnormalEnd("out of memory");
 }
 void __throw_bad_array_new_length()
 {
-    std::abort();
+    StarterAbnormalEnd("out of memory");
 }
 void __throw_bad_function_call()
 {
-    std::abort();
+    StarterAbnormalEnd("internal error");
 }
 void __throw_length_error(const char*)
 {
-    std::abort();
+    StarterAbnormalEnd("internal error");
 }
 void __throw_logic_error(const char*)
 {
-    std::abort();
+    StarterAbnormalEnd("internal error");
 }
 void __throw_out_of_range(const char*)
 {
-    std::abort();
+    StarterAbnormalEnd("internal error");
 }
 void __throw_out_of_range_fmt(const char*, ...)
 {
-    std::abort();
+    StarterAbnormalEnd("internal error");
 }
 void __throw_invalid_argument(const char*)
 {
-    std::abort();
+    StarterAbnormalEnd("internal error");
 }
 }  // namespace std
 
@@ -63,7 +66,7 @@ void* operator new(std::size_t size)
         size = 1;
     if (void* p = std::malloc(size))
         return p;
-    std::abort();
+    StarterAbnormalEnd("out of memory");
 }
 
 void* operator new[](std::size_t size)

@@ -102,55 +102,89 @@ std::string EntryNameProblem(const std::string& name)
     return std::string();
 }
 
-uint64_t SignedDataEnd(const unsigned char* file, size_t size)
+const unsigned char* CMemoryBytes::View(uint64_t offset, size_t count)
 {
-    if (size < 0x40 || file[0] != 'M' || file[1] != 'Z')
+    if (offset > m_size || count > m_size - offset)
+        return nullptr;
+    return m_data + offset;
+}
+
+namespace {
+
+// A small record copied out of the file, so that the next view may move.
+bool Copy(CZipBytes& file, uint64_t at, size_t count, unsigned char* out)
+{
+    const unsigned char* p = file.View(at, count);
+    if (!p)
+        return false;
+    std::copy(p, p + count, out);
+    return true;
+}
+
+}  // namespace
+
+uint64_t SignedDataEnd(CZipBytes& file)
+{
+    const uint64_t size = file.Size();
+    unsigned char dos[0x40];
+    if (!Copy(file, 0, sizeof dos, dos) || dos[0] != 'M' || dos[1] != 'Z')
         return size;
-    const uint64_t pe = U32(file + 0x3c);
-    if (pe + 24 + 2 > size || U32(file + pe) != 0x00004550)
+    const uint64_t pe = U32(dos + 0x3c);
+    unsigned char head[24 + 112 + 5 * 8];
+    if (!Copy(file, pe, 24 + 2, head) || U32(head) != 0x00004550)
         return size;
-    const uint64_t optional = pe + 24;
-    const uint16_t magic = U16(file + optional);
-    uint64_t countAt, directories;
+    const uint16_t magic = U16(head + 24);
+    size_t countAt, directories;
     if (magic == 0x10b) {
-        countAt = optional + 92;
-        directories = optional + 96;
+        countAt = 24 + 92;
+        directories = 24 + 96;
     } else if (magic == 0x20b) {
-        countAt = optional + 108;
-        directories = optional + 112;
+        countAt = 24 + 108;
+        directories = 24 + 112;
     } else {
         return size;
     }
-    const uint16_t optionalSize = U16(file + pe + 20);
-    if (directories + 5 * 8 > size || directories + 5 * 8 > optional + optionalSize ||
-        U32(file + countAt) < 5)
+    const uint16_t optionalSize = U16(head + 20);
+    if (directories + 5 * 8 > 24u + optionalSize || !Copy(file, pe, directories + 5 * 8, head) ||
+        U32(head + countAt) < 5)
         return size;
     // The security directory holds a file offset, not an address.
-    const uint64_t at = U32(file + directories + 4 * 8);
-    const uint64_t length = U32(file + directories + 4 * 8 + 4);
+    const uint64_t at = U32(head + directories + 4 * 8);
+    const uint64_t length = U32(head + directories + 4 * 8 + 4);
     if (length == 0 || at == 0 || at + length > size)
         return size;
     return at;
 }
 
-ZipIndex ReadZipIndex(const unsigned char* file, size_t size)
+uint64_t SignedDataEnd(const unsigned char* file, size_t size)
+{
+    CMemoryBytes bytes(file, size);
+    return SignedDataEnd(bytes);
+}
+
+ZipIndex ReadZipIndex(CZipBytes& file)
 {
     ZipIndex index;
     auto fail = [&index](ZipError error, const char* what, const std::string& name = std::string()) {
         return Failed(index, error, what, name);
     };
-    const uint64_t regionEnd = SignedDataEnd(file, size);
-    const bool signedFile = regionEnd != size;
+    const uint64_t regionEnd = SignedDataEnd(file);
+    const bool signedFile = regionEnd != file.Size();
     // The end record is the last thing before the region's end, but for its
     // comment and (in a signed file) the padding that aligns the signature.
     uint64_t endAt = 0;
     bool found = false;
+    unsigned char end[kEndSize];
     if (regionEnd >= kEndSize) {
         const uint64_t lowest = regionEnd > kEndSize + 0xffff + 7 ? regionEnd - kEndSize - 0xffff - 7 : 0;
+        const unsigned char* tail = file.View(lowest, static_cast<size_t>(regionEnd - lowest));
+        if (!tail)
+            return fail(ZipError::NoArchive, "the end of the file cannot be read");
         for (uint64_t p = regionEnd - kEndSize + 1; p-- > lowest;) {
-            if (U32(file + p) != kEndSig)
+            const unsigned char* record = tail + (p - lowest);
+            if (U32(record) != kEndSig)
                 continue;
-            const uint64_t recordEnd = p + kEndSize + U16(file + p + 20);
+            const uint64_t recordEnd = p + kEndSize + U16(record + 20);
             if (recordEnd > regionEnd)
                 continue;
             const uint64_t padding = regionEnd - recordEnd;
@@ -158,10 +192,11 @@ ZipIndex ReadZipIndex(const unsigned char* file, size_t size)
                 continue;
             bool zeros = true;
             for (uint64_t q = recordEnd; q < regionEnd; ++q)
-                zeros = zeros && file[q] == 0;
+                zeros = zeros && tail[q - lowest] == 0;
             if (!zeros)
                 continue;
             endAt = p;
+            std::copy(record, record + kEndSize, end);
             index.archiveEnd = recordEnd;
             found = true;
             break;
@@ -169,7 +204,6 @@ ZipIndex ReadZipIndex(const unsigned char* file, size_t size)
     }
     if (!found)
         return fail(ZipError::NoArchive, "no end record of an archive");
-    const unsigned char* end = file + endAt;
     if (U16(end + 4) != 0 || U16(end + 6) != 0)
         return fail(ZipError::Unsupported, "an archive on several disks");
     const uint16_t count = U16(end + 10);
@@ -181,22 +215,28 @@ ZipIndex ReadZipIndex(const unsigned char* file, size_t size)
     if (static_cast<uint64_t>(centralAt) + centralSize != endAt)
         return fail(ZipError::Damaged, "the central directory does not end at the end record");
 
-    // The central directory, entry by entry.
-    // Lower-case names, and the folders they imply, checked once all are read.
-    std::vector<std::string> names, folders;
-    uint64_t at = centralAt, previousEnd = 0;
+    // The central directory, entry by entry, then the local headers in the
+    // order they lie: the window moves forward through the file twice.
+    // Lower-case names (with the name as stored), and the folders they
+    // imply, checked once all are read.
+    std::vector<std::pair<std::string, std::string>> names;
+    std::vector<std::string> folders;
+    uint64_t at = centralAt;
     index.archiveStart = centralAt;
     for (unsigned i = 0; i < count; ++i) {
-        if (at + kCentralSize > endAt || U32(file + at) != kCentralSig)
+        unsigned char c[kCentralSize];
+        if (at + kCentralSize > endAt || !Copy(file, at, kCentralSize, c) || U32(c) != kCentralSig)
             return fail(ZipError::Damaged, "a central header is missing");
-        const unsigned char* c = file + at;
         const uint16_t flags = U16(c + 8), nameLength = U16(c + 28), extraLength = U16(c + 30),
                        commentLength = U16(c + 32);
         const uint64_t next = at + kCentralSize + nameLength + extraLength + commentLength;
         if (next > endAt)
             return fail(ZipError::Damaged, "a central header runs over");
         ZipEntry e;
-        e.name.assign(reinterpret_cast<const char*>(c + kCentralSize), nameLength);
+        const unsigned char* name = file.View(at + kCentralSize, nameLength);
+        if (!name)
+            return fail(ZipError::Damaged, "a central header runs over");
+        e.name.assign(reinterpret_cast<const char*>(name), nameLength);
         e.method = U16(c + 10);
         e.crc = U32(c + 16);
         e.packedSize = U32(c + 20);
@@ -222,20 +262,29 @@ ZipIndex ReadZipIndex(const unsigned char* file, size_t size)
         if (e.method == 8 && e.size / 1032 > e.packedSize)
             return fail(ZipError::Damaged, "declared size out of reach", e.name);
         const std::string key = LowerText(e.folder ? e.name.substr(0, e.name.size() - 1) : e.name);
-        names.push_back(key);
+        names.emplace_back(key, e.name);
         for (size_t slash = key.find('/'); slash != std::string::npos;
              slash = key.find('/', slash + 1))
             folders.push_back(key.substr(0, slash));
+        index.entries.push_back(e);
+        at = next;
+    }
+    if (at != endAt)
+        return fail(ZipError::Damaged, "the central directory holds more than its entries");
 
+    uint64_t previousEnd = 0;
+    for (ZipEntry& e : index.entries) {
         // Its local header must say the same.
-        if (e.localOffset + kLocalSize > centralAt || U32(file + e.localOffset) != kLocalSig)
+        unsigned char l[kLocalSize];
+        if (e.localOffset + kLocalSize > centralAt || !Copy(file, e.localOffset, kLocalSize, l) ||
+            U32(l) != kLocalSig)
             return fail(ZipError::Damaged, "local header missing", e.name);
-        const unsigned char* l = file + e.localOffset;
         const uint16_t localName = U16(l + 26), localExtra = U16(l + 28);
         e.dataOffset = e.localOffset + kLocalSize + localName + localExtra;
-        if (localName != nameLength || e.dataOffset > centralAt ||
-            e.name.compare(0, std::string::npos, reinterpret_cast<const char*>(l + kLocalSize),
-                           localName) != 0)
+        const unsigned char* name =
+            e.dataOffset <= centralAt ? file.View(e.localOffset + kLocalSize, localName) : nullptr;
+        if (localName != e.name.size() || !name ||
+            e.name.compare(0, std::string::npos, reinterpret_cast<const char*>(name), localName) != 0)
             return fail(ZipError::Damaged, "local header names another entry", e.name);
         if (U16(l + 8) != e.method)
             return fail(ZipError::Damaged, "local header differs", e.name);
@@ -251,15 +300,16 @@ ZipIndex ReadZipIndex(const unsigned char* file, size_t size)
         previousEnd = e.dataOffset + e.packedSize;
         index.archiveStart = std::min(index.archiveStart, e.localOffset);
         index.totalSize += e.size;
-        index.entries.push_back(e);
-        at = next;
     }
-    if (at != endAt)
-        return fail(ZipError::Damaged, "the central directory holds more than its entries");
     std::sort(names.begin(), names.end());
-    const auto twice = std::adjacent_find(names.begin(), names.end());
-    if (twice != names.end())
-        return fail(ZipError::Damaged, "twice in the archive", *twice);
+    for (size_t i = 1; i < names.size(); ++i)
+        if (names[i].first == names[i - 1].first)
+            return fail(ZipError::Damaged,
+                        names[i].second == names[i - 1].second ? "twice in the archive"
+                                                               : "names equal but for case",
+                        names[i - 1].second == names[i].second
+                            ? names[i].second
+                            : names[i - 1].second + " and " + names[i].second);
     std::sort(folders.begin(), folders.end());
     for (const ZipEntry& e : index.entries)
         if (!e.folder && std::binary_search(folders.begin(), folders.end(), LowerText(e.name)))
@@ -268,19 +318,36 @@ ZipIndex ReadZipIndex(const unsigned char* file, size_t size)
     return index;
 }
 
-ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipEntry& entry,
-                              ZipSink sink, void* context)
+ZipIndex ReadZipIndex(const unsigned char* file, size_t size)
 {
-    if (entry.dataOffset > size || entry.packedSize > size - entry.dataOffset)
+    CMemoryBytes bytes(file, size);
+    return ReadZipIndex(bytes);
+}
+
+const ZipEntry* FindZipEntry(const ZipIndex& index, const char* name)
+{
+    const std::string wanted = LowerText(name);
+    for (const ZipEntry& e : index.entries)
+        if (!e.folder && LowerText(e.name) == wanted)
+            return &e;
+    return nullptr;
+}
+
+ExtractStatus ExtractZipEntry(CZipBytes& file, const ZipEntry& entry, ZipSink sink, void* context)
+{
+    if (entry.dataOffset > file.Size() || entry.packedSize > file.Size() - entry.dataOffset)
         return ExtractStatus::Damaged;
-    const unsigned char* data = file + entry.dataOffset;
+    // The packed bytes are read a piece at a time through the window.
+    const size_t kPiece = 1 << 20;
     uLong crc = crc32(0L, Z_NULL, 0);
     if (entry.method == 0) {
-        const size_t kPiece = 1 << 20;
         for (uint32_t done = 0; done < entry.size;) {
             const size_t n = std::min<size_t>(kPiece, entry.size - done);
-            crc = crc32(crc, data + done, static_cast<uInt>(n));
-            if (!sink(context, data + done, n))
+            const unsigned char* data = file.View(entry.dataOffset + done, n);
+            if (!data)
+                return ExtractStatus::Damaged;
+            crc = crc32(crc, data, static_cast<uInt>(n));
+            if (!sink(context, data, n))
                 return ExtractStatus::SinkFailed;
             done += static_cast<uint32_t>(n);
         }
@@ -290,12 +357,20 @@ ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipE
     z_stream z = {};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
         return ExtractStatus::Damaged;
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = entry.packedSize;
     std::vector<unsigned char> out(64 * 1024);
     uint64_t produced = 0;
+    uint32_t consumed = 0;  // packed bytes handed to zlib so far
     ExtractStatus status = ExtractStatus::Damaged;
     for (;;) {
+        if (z.avail_in == 0 && consumed < entry.packedSize) {
+            const size_t n = std::min<size_t>(kPiece, entry.packedSize - consumed);
+            const unsigned char* data = file.View(entry.dataOffset + consumed, n);
+            if (!data)
+                break;
+            z.next_in = const_cast<Bytef*>(data);
+            z.avail_in = static_cast<uInt>(n);
+            consumed += static_cast<uint32_t>(n);
+        }
         z.next_out = out.data();
         z.avail_out = static_cast<uInt>(out.size());
         const int result = inflate(&z, Z_NO_FLUSH);
@@ -309,11 +384,12 @@ ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipE
             break;
         }
         if (result == Z_STREAM_END) {
-            if (produced == entry.size && z.avail_in == 0 && crc == entry.crc)
+            if (produced == entry.size && z.avail_in == 0 && consumed == entry.packedSize &&
+                crc == entry.crc)
                 status = ExtractStatus::Ok;
             break;
         }
-        if (n == 0 && z.avail_in == 0)
+        if (n == 0 && z.avail_in == 0 && consumed == entry.packedSize)
             break;  // the stream wants more than the entry holds
     }
     inflateEnd(&z);
@@ -321,16 +397,29 @@ ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipE
 }
 
 ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipEntry& entry,
-                              std::string& bytes)
+                              ZipSink sink, void* context)
+{
+    CMemoryBytes bytes(file, size);
+    return ExtractZipEntry(bytes, entry, sink, context);
+}
+
+ExtractStatus ExtractZipEntry(CZipBytes& file, const ZipEntry& entry, std::string& bytes)
 {
     bytes.clear();
-    if (entry.size <= size * 1032ull + 64)
+    if (entry.size <= file.Size() * 1032ull + 64)
         bytes.reserve(entry.size);
     return ExtractZipEntry(
-        file, size, entry,
+        file, entry,
         [](void* context, const unsigned char* p, size_t n) {
             static_cast<std::string*>(context)->append(reinterpret_cast<const char*>(p), n);
             return true;
         },
         &bytes);
+}
+
+ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipEntry& entry,
+                              std::string& bytes)
+{
+    CMemoryBytes source(file, size);
+    return ExtractZipEntry(source, entry, bytes);
 }

@@ -3,6 +3,10 @@
 // start of the file. Reading it is pure work over bytes, so the starter, the
 // checker and the tests share it. Everything is checked before anything is
 // written: the starter ends with a clear message rather than half a medium.
+//
+// The bytes are read through a window (CZipBytes): the starter maps a part of
+// its own file at a time, since a whole view of a program of a gigabyte or
+// more does not fit the address space of a 32-bit process.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +42,35 @@ struct ZipIndex {
     std::vector<ZipEntry> entries;  // in the order of the central directory
 };
 
+// The file the archive lies in, read a piece at a time.
+class CZipBytes {
+public:
+    explicit CZipBytes(uint64_t size) : m_size(size) {}
+    virtual ~CZipBytes() {}
+    CZipBytes(const CZipBytes&) = delete;
+    CZipBytes& operator=(const CZipBytes&) = delete;
+    uint64_t Size() const { return m_size; }
+    // count bytes at offset, valid until the next call; null when they lie
+    // outside the file or cannot be read.
+    virtual const unsigned char* View(uint64_t offset, size_t count) = 0;
+
+protected:
+    uint64_t m_size;
+};
+
+// Bytes in memory (the tools, the tests, the fuzzers).
+class CMemoryBytes : public CZipBytes {
+public:
+    CMemoryBytes(const unsigned char* data, size_t size) : CZipBytes(size), m_data(data) {}
+    const unsigned char* View(uint64_t offset, size_t count) override;
+
+private:
+    const unsigned char* m_data;
+};
+
 // Where the archive has to end: the start of the certificate table that an
 // Authenticode signature appends to a PE file, else the end of the file.
+uint64_t SignedDataEnd(CZipBytes& file);
 uint64_t SignedDataEnd(const unsigned char* file, size_t size);
 
 // Finds the archive at the end of the file (before a signature, allowing the
@@ -47,7 +78,11 @@ uint64_t SignedDataEnd(const unsigned char* file, size_t size);
 // the end record, each central and local header, names, sizes, ranges. The
 // entries lie in the order of the central directory (as every writer that
 // appends leaves them), none overlapping another.
+ZipIndex ReadZipIndex(CZipBytes& file);
 ZipIndex ReadZipIndex(const unsigned char* file, size_t size);
+
+// The file entry of that name, in any letter case; null when there is none.
+const ZipEntry* FindZipEntry(const ZipIndex& index, const char* name);
 
 // Why an entry name cannot be written below a folder on Windows; "" when it
 // can. Names are printable ASCII, parts joined by '/', a folder's name ends
@@ -65,9 +100,12 @@ typedef bool (*ZipSink)(void* context, const unsigned char* bytes, size_t count)
 // Unpacks one entry of a checked index, handing the bytes to sink in pieces.
 // Damaged: the packed data does not decode, does not end where declared,
 // gives more or fewer bytes than declared, or fails the CRC-32.
+ExtractStatus ExtractZipEntry(CZipBytes& file, const ZipEntry& entry, ZipSink sink,
+                              void* context);
 ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipEntry& entry,
                               ZipSink sink, void* context);
 
 // The same into memory.
+ExtractStatus ExtractZipEntry(CZipBytes& file, const ZipEntry& entry, std::string& bytes);
 ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipEntry& entry,
                               std::string& bytes);

@@ -6,6 +6,7 @@
 #include "check/MediumCheck.h"
 #include "check/PackTool.h"
 #include "check/PackedMedium.h"
+#include "pack/ArchiveSeal.h"
 #include "pack/ZipArchive.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,19 @@ const std::string kIni =
     "[JVM]\nPath=jre\nRequiredMajorVersion=1\nRequiredMinorVersion=4\nRequiredBuildVersion=2\n"
     "RequiredVendor=SUN\nRequiredType=JRE\n";
 
+// A starter as setup-pack needs one: a PE header (for its checksum) and the
+// empty slot for the archive's seal.
+std::string FakeStarter(const std::string& text = "MZ the starter's image")
+{
+    std::string pe = text + std::string(0x80 + 24 + 224 - text.size(), '\0');
+    pe[0x3c] = static_cast<char>(0x80);
+    pe.replace(0x80, 4, std::string("PE\0\0", 4));
+    pe[0x80 + 20] = static_cast<char>(224);
+    pe[0x80 + 24] = 0x0b;
+    pe[0x80 + 25] = 0x01;
+    return pe + "ONE-FILE" + " SEAL v1" + std::string(32, '\0') + "the rest of the image";
+}
+
 // A medium that checks clean, in medium/ of the folder, and a starter.
 void WriteMedium(const TempDir& t, const std::string& ini = kIni)
 {
@@ -80,7 +94,7 @@ void WriteMedium(const TempDir& t, const std::string& ini = kIni)
     t.Write("medium/jre/bin/javaw.exe", "MZ javaw");
     t.Write("medium/jre/bin/java.exe", "MZ java");
     t.Write("medium/jre/lib/");
-    t.Write("starter.exe", "MZ the starter's image");
+    t.Write("starter.exe", FakeStarter());
 }
 
 int Pack(const TempDir& t, std::vector<std::string> args, std::string& out, std::string& err)
@@ -119,6 +133,11 @@ TEST(PackTool, WritesStarterAndMediumReproducibly)
     EXPECT_NE(std::string::npos, out.find("setup-pack: " + t.Path("out.exe") + ": 5 files, ")) << out;
     const std::string first = t.Read("out.exe");
     EXPECT_EQ(0u, first.find("MZ the starter's image"));
+    // Sealed with the digest of the archive, and the PE checksum set.
+    CMemoryBytes bytes(reinterpret_cast<const unsigned char*>(first.data()), first.size());
+    const ZipIndex sealed = ReadZipIndex(bytes);
+    EXPECT_EQ(SealCheck::Matches, CheckSeal(bytes, sealed));
+    EXPECT_NE(0, first[0x80 + 24 + 64] | first[0x80 + 24 + 65] | first[0x80 + 24 + 66]);
     EXPECT_FALSE(t.Exists("out.exe.part"));
 
     // Again, with the files touched since: the same bytes.
@@ -205,6 +224,19 @@ TEST(PackTool, RefusesWhatItCannotPackAndWritesNothing)
          }, "the starter is signed", kPackRefused},
         {"no starter", [](const TempDir& t) { remove(t.Path("starter.exe").c_str()); },
          "no starter program there", kPackUsage},
+        {"a starter without a seal slot",
+         [](const TempDir& t) { t.Write("starter.exe", "MZ an older starter"); },
+         "no slot for the archive's seal", kPackRefused},
+        {"a packed program as the starter", [](const TempDir& t) {
+             std::string out, err;
+             EXPECT_EQ(kPackWritten, Pack(t, {}, out, err)) << err;
+             rename(t.Path("out.exe").c_str(), t.Path("starter.exe").c_str());
+         }, "sealed already", kPackRefused},
+        // Linux keeps both; Windows, and so the starter, cannot.
+        {"names equal but for case", [](const TempDir& t) {
+             t.Write("medium/notes/readme.txt", "a");
+             t.Write("medium/notes/README.txt", "b");
+         }, "notes/README.txt and notes/readme.txt: names equal but for case", kPackRefused},
     };
     for (const Case& c : cases) {
         TempDir t;
@@ -257,8 +289,17 @@ TEST(PackTool, SetupCheckReadsThePackedMediumAsTheFolder)
     EXPECT_NE(std::string::npos, fromFolder.find("not recognised")) << fromFolder;
     EXPECT_EQ(fromFolder, fromPackage);
 
-    // Damaged or no archive: no medium.
+    // An archive changed after packing (the same length, one byte of a
+    // stored file) no longer matches its seal: damaged.
     std::string bytes = t.Read("out.exe"), problem;
+    std::string changed = bytes;
+    const size_t at = changed.find("MZ javaw");
+    ASSERT_NE(std::string::npos, at);
+    changed[at + 3] = 'J';
+    EXPECT_EQ(nullptr, OpenPackedMedium(changed, problem));
+    EXPECT_NE(std::string::npos, problem.find("does not match its seal")) << problem;
+
+    // Damaged or no archive: no medium.
     EXPECT_EQ(nullptr, OpenPackedMedium(bytes.substr(0, bytes.size() - 1), problem));
     EXPECT_NE(std::string::npos, problem.find("no one-file setup")) << problem;
     EXPECT_EQ(nullptr, OpenMediumOrPackage(t.Path("starter.exe")));

@@ -123,4 +123,27 @@ TEST(StarterRules, PathsRoomAndRestart)
         EXPECT_FALSE(KeepsFolder(code));
 }
 
+TEST(StarterRules, WhatTheResumedRunNeedsOfTheFolder)
+{
+    const std::vector<std::string> folder = {"C:\\Users\\Ann\\AppData\\Local\\Temp\\setup-0123456789abcdef",
+                                             "C:\\Users\\Ann\\AppData\\Local\\Temp\\SETUP-~1"};
+    struct Case {
+        const char* entry;
+        ResumeNeeds needs;
+    } cases[] = {
+        {"", ResumeNeeds::Nothing},
+        {"C:\\Downloads\\product-setup.exe", ResumeNeeds::Nothing},
+        {"\"C:\\Program Files\\Product\\resume.exe\"", ResumeNeeds::Nothing},
+        {"C:\\Users\\Ann\\AppData\\Local\\Temp\\setup-0123456789abcdef\\setup.exe", ResumeNeeds::SetupInside},
+        {"c:\\users\\ann\\appdata\\local\\temp\\SETUP-~1\\SETUP.EXE", ResumeNeeds::SetupInside},
+        {"\"C:\\Users\\Ann\\AppData\\Local\\Temp\\setup-0123456789abcdef\\setup.exe\"", ResumeNeeds::SetupInside},
+        {"C:\\Users\\Ann\\AppData\\Local\\Temp\\setup-0123456789abcdef\\jre\\bin\\javaw.exe",
+         ResumeNeeds::OtherInside},
+        // A neighbour whose name begins the same is another folder.
+        {"C:\\Users\\Ann\\AppData\\Local\\Temp\\setup-0123456789abcdef0\\setup.exe", ResumeNeeds::Nothing},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.needs, DecideResume(c.entry, folder)) << c.entry;
+}
+
 }  // namespace

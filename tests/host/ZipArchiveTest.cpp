@@ -2,12 +2,17 @@
 // ReadZipIndex and ExtractZipEntry; every way a download can be cut off or
 // damaged, and every name that would leave the folder, is refused before
 // anything is written.
+#include "pack/ArchiveSeal.h"
+#include "pack/Sha256.h"
 #include "pack/ZipArchive.h"
 #include "pack/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -295,6 +300,134 @@ TEST(ZipArchive, FoundBeforeAnAuthenticodeSignature)
     std::string outside = file;
     Set32(outside, 0x40 + 24 + 96 + 4 * 8 + 4, 0x7fffffff);
     EXPECT_EQ(outside.size(), SignedDataEnd(Bytes(outside), outside.size()));
+}
+
+// The starter reads its file through a window that moves: a view is valid
+// only until the next one. This source hands out each view in a buffer of
+// its own and frees the one before, so a reader that keeps a pointer across
+// views reads freed memory (AddressSanitizer stops it). It also counts the
+// largest view asked for: the reader never needs the whole file at once.
+class CMovingWindow : public CZipBytes {
+public:
+    explicit CMovingWindow(const std::string& file) : CZipBytes(file.size()), m_file(file) {}
+    const unsigned char* View(uint64_t offset, size_t count) override
+    {
+        if (offset > m_file.size() || count > m_file.size() - offset)
+            return nullptr;
+        largest = std::max(largest, count);
+        m_view.reset(new unsigned char[count + 1]);
+        std::memcpy(m_view.get(), m_file.data() + offset, count);
+        return m_view.get();
+    }
+    size_t largest = 0;
+
+private:
+    const std::string& m_file;
+    std::unique_ptr<unsigned char[]> m_view;
+};
+
+TEST(ZipArchive, ReadsThroughAMovingWindowAsFromMemory)
+{
+    std::vector<PackItem> items = Items();
+    // Larger than one piece of the reader, stored and deflated.
+    std::string noise(3 << 20, '\0');
+    uint32_t state = 1;
+    for (char& c : noise)
+        c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    items.push_back({"jre/lib/modules", noise});
+    items.push_back({"jre/lib/text.txt", Big() + Big() + Big()});
+    const std::string file = Pack(items);
+    CMovingWindow window(file);
+    const ZipIndex index = ReadZipIndex(window);
+    ASSERT_EQ(ZipError::None, index.error) << index.detail;
+    ASSERT_EQ(items.size(), index.entries.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        std::string bytes;
+        EXPECT_EQ(ExtractStatus::Ok, ExtractZipEntry(window, index.entries[i], bytes));
+        EXPECT_EQ(items[i].bytes, bytes) << items[i].name;
+    }
+    EXPECT_LE(window.largest, size_t(1) << 20);
+    EXPECT_EQ(FindZipEntry(index, "SETUP.EXE"), &index.entries[3]);
+    EXPECT_EQ(nullptr, FindZipEntry(index, "jre"));  // a folder is no file
+
+    // A damaged stream reads as damaged through the window too.
+    std::string cut = file;
+    cut[index.entries.back().dataOffset + 10] ^= 0x55;
+    CMovingWindow damaged(cut);
+    std::string bytes;
+    EXPECT_EQ(ExtractStatus::Damaged, ExtractZipEntry(damaged, index.entries.back(), bytes));
+}
+
+std::string Hex(const unsigned char* digest)
+{
+    std::string text;
+    for (int i = 0; i < 32; ++i) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", digest[i]);
+        text += two;
+    }
+    return text;
+}
+
+TEST(ArchiveSeal, DigestIsSha256OfTheArchiveBytes)
+{
+    // The standard's examples, fed whole and in uneven pieces.
+    struct Case {
+        std::string text;
+        const char* digest;
+    } cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) {
+        const auto* p = reinterpret_cast<const unsigned char*>(c.text.data());
+        unsigned char digest[32];
+        CSha256 whole;
+        whole.Update(p, c.text.size());
+        whole.Final(digest);
+        EXPECT_EQ(c.digest, Hex(digest)) << c.text.size();
+        CSha256 pieces;
+        for (size_t at = 0, step = 1; at < c.text.size(); at += step, step = step * 3 % 97 + 1)
+            pieces.Update(p + at, std::min(step, c.text.size() - at));
+        pieces.Final(digest);
+        EXPECT_EQ(c.digest, Hex(digest)) << c.text.size();
+    }
+
+    // The archive's digest covers its first local header to its end record.
+    const std::string file = Pack(Items());
+    CMemoryBytes bytes(Bytes(file), file.size());
+    const ZipIndex index = ReadZipIndex(bytes);
+    unsigned char digest[32], expected[32];
+    ASSERT_TRUE(ArchiveDigest(bytes, index, digest));
+    CSha256 direct;
+    direct.Update(Bytes(file) + kStub.size(), file.size() - kStub.size());
+    direct.Final(expected);
+    EXPECT_EQ(Hex(expected), Hex(digest));
+}
+
+TEST(ArchiveSeal, PeChecksumAsTheImageLoaderComputesIt)
+{
+    // A header and an odd length; the value worked by hand: the 16-bit words
+    // added with their carries folded in, the checksum field counting as
+    // zero, then the file's length.
+    std::string pe(0x40 + 24 + 96, '\0');
+    pe[0] = 'M';
+    pe[1] = 'Z';
+    pe[0x3c] = 0x40;
+    pe.replace(0x40, 4, std::string("PE\0\0", 4));
+    pe += "\xff\xff\xff";
+    Set32(pe, 0x40 + 24 + 64, 0xdeadbeef);
+    ASSERT_TRUE(WritePeChecksum(pe));
+    // 'M''Z' = 0x5a4d, 0x40 at 0x3c, 'P''E' = 0x4550, 0xffff and 0x00ff.
+    uint32_t sum = 0x5a4d + 0x40 + 0x4550 + 0xffff + 0xff;
+    sum = (sum & 0xffff) + (sum >> 16);
+    sum = (sum & 0xffff) + (sum >> 16);
+    EXPECT_EQ(sum + pe.size(), Get32(pe, 0x40 + 24 + 64));
+    std::string notPe = "not a program";
+    EXPECT_FALSE(WritePeChecksum(notPe));
 }
 
 }  // namespace

@@ -1,0 +1,581 @@
+#include "pack/StarterFiles.h"
+
+#include "app/EffectRules.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    const int length = static_cast<int>(text.size());
+    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_ACP, 0, text.data(), length, &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+// One entry of a folder, as the search reports it.
+struct Found {
+    std::wstring name;
+    DWORD attributes;
+};
+
+std::vector<Found> List(const std::wstring& dir)
+{
+    std::vector<Found> found;
+    if (WideCalls()) {
+        WIN32_FIND_DATAW data;
+        CFindHandle search(FindFirstFileW((dir + L"\\*").c_str(), &data));
+        if (!search.IsValid())
+            return found;
+        do
+            found.push_back({data.cFileName, data.dwFileAttributes});
+        while (FindNextFileW(search.Get(), &data));
+    } else {
+        WIN32_FIND_DATAA data;
+        CFindHandle search(FindFirstFileA(Narrow(dir + L"\\*").c_str(), &data));
+        if (!search.IsValid())
+            return found;
+        do
+            found.push_back({Widen(data.cFileName), data.dwFileAttributes});
+        while (FindNextFileA(search.Get(), &data));
+    }
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [](const Found& f) { return f.name == L"." || f.name == L".."; }),
+                found.end());
+    return found;
+}
+
+bool DeleteOne(const std::wstring& path)
+{
+    return WideCalls() ? DeleteFileW(path.c_str()) != FALSE
+                       : DeleteFileA(Narrow(path).c_str()) != FALSE;
+}
+
+bool RemoveFolder(const std::wstring& path)
+{
+    return WideCalls() ? RemoveDirectoryW(path.c_str()) != FALSE
+                       : RemoveDirectoryA(Narrow(path).c_str()) != FALSE;
+}
+
+bool RemoveAtRestart(const std::wstring& path)
+{
+    return WideCalls() && MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+bool Rename(const std::wstring& from, const std::wstring& to)
+{
+    return WideCalls() ? MoveFileW(from.c_str(), to.c_str()) != FALSE
+                       : MoveFileA(Narrow(from).c_str(), Narrow(to).c_str()) != FALSE;
+}
+
+// Removes one entry (a file, an empty folder or a link itself) as asked.
+bool RemoveEntry(const std::wstring& path, bool folder, Removal how, RemovalCount& count)
+{
+    if (how != Removal::AtRestart) {
+        if (folder ? RemoveFolder(path) : DeleteOne(path))
+            return true;
+        count.error = GetLastError();
+        if (how == Removal::Now) {
+            ++count.left;
+            return false;
+        }
+    }
+    ++count.left;
+    if (!RemoveAtRestart(path)) {
+        if (!count.error)
+            count.error = GetLastError();
+        ++count.lost;
+        return false;
+    }
+    return how == Removal::AtRestart;
+}
+
+const size_t kWindow = 16u << 20;
+
+}  // namespace
+
+bool WideCalls()
+{
+    static const bool nt = [] {
+        OSVERSIONINFOA version = {};
+        version.dwOSVersionInfoSize = sizeof version;
+        return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    }();
+    return nt;
+}
+
+std::wstring Widen(const std::string& ansi)
+{
+    if (ansi.empty())
+        return std::wstring();
+    const int length = static_cast<int>(ansi.size());
+    const int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
+    std::wstring out(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, &out[0], n);
+    return out;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    // Windows 95 has no UTF-8: its log is in the code page, as setup.exe's.
+    if (!WideCalls())
+        return Narrow(text);
+    if (text.empty())
+        return std::string();
+    const int length = static_cast<int>(text.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring FromUtf8(const std::string& text)
+{
+    if (text.empty())
+        return std::wstring();
+    const int length = static_cast<int>(text.size());
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring out(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), length, &out[0], n);
+    return out;
+}
+
+std::wstring OwnPath()
+{
+    if (!WideCalls()) {
+        std::vector<char> buf(MAX_PATH + 1);
+        DWORD n;
+        while ((n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()))) >=
+               buf.size())
+            buf.resize(buf.size() * 2);
+        return Widen(std::string(buf.data(), n));
+    }
+    std::vector<wchar_t> buf(MAX_PATH + 1);
+    DWORD n;
+    while ((n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()))) >=
+           buf.size())
+        buf.resize(buf.size() * 2);
+    return std::wstring(buf.data(), n);
+}
+
+std::wstring FullPath(const std::wstring& path)
+{
+    if (!WideCalls()) {
+        const std::string narrow = Narrow(path);
+        std::vector<char> buf(MAX_PATH + 1);
+        char* file = nullptr;
+        DWORD n;
+        while ((n = GetFullPathNameA(narrow.c_str(), static_cast<DWORD>(buf.size()), buf.data(),
+                                     &file)) >= buf.size())
+            buf.resize(n + 1);
+        return n ? Widen(std::string(buf.data(), n)) : path;
+    }
+    std::vector<wchar_t> buf(MAX_PATH + 1);
+    wchar_t* file = nullptr;
+    DWORD n;
+    while ((n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buf.size()), buf.data(), &file)) >=
+           buf.size())
+        buf.resize(n + 1);
+    return n ? std::wstring(buf.data(), n) : path;
+}
+
+std::wstring WithBackslash(std::wstring dir)
+{
+    if (!dir.empty() && dir.back() != L'\\' && dir.back() != L'/')
+        dir += L'\\';
+    return dir;
+}
+
+std::wstring TempBase(bool elevated)
+{
+    if (elevated) {
+        wchar_t windows[MAX_PATH + 1];
+        const UINT n = GetWindowsDirectoryW(windows, MAX_PATH + 1);
+        if (n && n <= MAX_PATH) {
+            const std::wstring temp = WithBackslash(std::wstring(windows, n)) + L"Temp";
+            const DWORD attributes = Attributes(temp);
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+                return temp + L"\\";
+        }
+    }
+    if (!WideCalls()) {
+        std::vector<char> buf(MAX_PATH + 1);
+        DWORD n;
+        while ((n = GetTempPathA(static_cast<DWORD>(buf.size()), buf.data())) >= buf.size())
+            buf.resize(n + 1);
+        return n ? WithBackslash(Widen(std::string(buf.data(), n))) : std::wstring();
+    }
+    std::vector<wchar_t> buf(MAX_PATH + 1);
+    DWORD n;
+    while ((n = GetTempPathW(static_cast<DWORD>(buf.size()), buf.data())) >= buf.size())
+        buf.resize(n + 1);
+    return n ? WithBackslash(std::wstring(buf.data(), n)) : std::wstring();
+}
+
+DWORD Attributes(const std::wstring& path)
+{
+    return WideCalls() ? GetFileAttributesW(path.c_str()) : GetFileAttributesA(Narrow(path).c_str());
+}
+
+HANDLE OpenFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags)
+{
+    return WideCalls() ? CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr)
+                       : CreateFileA(Narrow(path).c_str(), access, share, nullptr, disposition,
+                                     flags & ~static_cast<DWORD>(FILE_FLAG_OPEN_REPARSE_POINT),
+                                     nullptr);
+}
+
+bool MakeFolder(const std::wstring& path, SECURITY_ATTRIBUTES* security)
+{
+    return WideCalls() ? CreateDirectoryW(path.c_str(), security) != FALSE
+                       : CreateDirectoryA(Narrow(path).c_str(), nullptr) != FALSE;
+}
+
+bool MakeFolders(const std::wstring& path, std::vector<std::wstring>* made)
+{
+    const DWORD attributes = Attributes(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES)
+        return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const size_t slash = path.find_last_of(L'\\');
+    if (slash != std::wstring::npos && slash > 2 && !MakeFolders(path.substr(0, slash), made))
+        return false;
+    if (MakeFolder(path, nullptr)) {
+        if (made)
+            made->push_back(path);
+        return true;
+    }
+    return GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool FreeSpace(const std::wstring& folder, unsigned long long& freeBytes,
+               unsigned long long& cluster)
+{
+    std::wstring root = folder;
+    if (root.size() >= 3 && root[1] == L':')
+        root = root.substr(0, 3);
+    const bool drive = root.size() == 3;
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    const BOOL known =
+        WideCalls() ? GetDiskFreeSpaceW(drive ? root.c_str() : nullptr, &sectorsPerCluster,
+                                        &bytesPerSector, &freeClusters, &clusters)
+                    : GetDiskFreeSpaceA(drive ? Narrow(root).c_str() : nullptr, &sectorsPerCluster,
+                                        &bytesPerSector, &freeClusters, &clusters);
+    if (!known)
+        return false;
+    cluster = static_cast<unsigned long long>(sectorsPerCluster) * bytesPerSector;
+    freeBytes = cluster * freeClusters;
+    // Beyond 2 GB only the extended call tells (95 OSR2 on, every NT).
+    ULARGE_INTEGER available, total, totalFree;
+    if (WideCalls()) {
+        if (GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &totalFree))
+            freeBytes = available.QuadPart;
+        return true;
+    }
+    typedef BOOL(WINAPI * FreeExFn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+    const auto freeEx = reinterpret_cast<FreeExFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
+    if (freeEx && freeEx(Narrow(folder).c_str(), &available, &total, &totalFree))
+        freeBytes = available.QuadPart;
+    return true;
+}
+
+bool RemoveTree(const std::wstring& dir, Removal how, RemovalCount& count)
+{
+    // The folder is held open while its entries go, without delete sharing,
+    // so that it cannot be renamed and replaced by a link meanwhile; and it
+    // is looked at through that handle, not by its name again.
+    CHandle hold;
+    if (WideCalls()) {
+        hold.Attach(CreateFileW(dir.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info;
+        if (hold.IsValid() && GetFileInformationByHandle(hold.Get(), &info) &&
+            ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+             !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
+            hold.Close();
+            return RemoveEntry(dir, (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, how,
+                               count);
+        }
+    }
+    bool gone = true;
+    for (const Found& f : List(dir)) {
+        const std::wstring path = dir + L"\\" + f.name;
+        const bool folder = (f.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (f.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            // A link goes itself; what it points to stays as it is.
+            gone = RemoveEntry(path, folder, how, count) && gone;
+            continue;
+        }
+        if (folder) {
+            gone = RemoveTree(path, how, count) && gone;
+            continue;
+        }
+        if ((f.attributes & FILE_ATTRIBUTE_READONLY) && how != Removal::AtRestart) {
+            if (WideCalls())
+                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            else
+                SetFileAttributesA(Narrow(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        gone = RemoveEntry(path, false, how, count) && gone;
+    }
+    hold.Close();
+    return RemoveEntry(dir, true, how, count) && gone;
+}
+
+CFileWindow::~CFileWindow()
+{
+    Unmap();
+}
+
+void CFileWindow::Unmap()
+{
+    if (m_view)
+        UnmapViewOfFile(m_view);
+    m_view = nullptr;
+    m_viewSize = 0;
+}
+
+bool CFileWindow::Open(const std::wstring& path)
+{
+    // Read sharing only: nobody writes, renames or deletes the file while it
+    // is read.
+    m_file.Attach(OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    if (!m_file.IsValid())
+        return false;
+    DWORD high = 0;
+    const DWORD low = GetFileSize(m_file.Get(), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        return false;
+    m_size = (static_cast<uint64_t>(high) << 32) | low;
+    if (m_size == 0)
+        return false;
+    m_mapping.Attach(CreateFileMappingA(m_file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    if (system.dwAllocationGranularity)
+        m_granularity = system.dwAllocationGranularity;
+    return m_mapping.Get() != nullptr;
+}
+
+const unsigned char* CFileWindow::View(uint64_t offset, size_t count)
+{
+    if (!m_mapping.Get() || offset > m_size || count > m_size - offset)
+        return nullptr;
+    if (m_view && offset >= m_viewStart && offset + count <= m_viewStart + m_viewSize)
+        return m_view + (offset - m_viewStart);
+    Unmap();
+    const uint64_t start = offset / m_granularity * m_granularity;
+    const uint64_t wanted = std::max<uint64_t>(offset - start + count, kWindow);
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(wanted, m_size - start));
+    m_view = static_cast<const unsigned char*>(MapViewOfFile(
+        m_mapping.Get(), FILE_MAP_READ, static_cast<DWORD>(start >> 32),
+        static_cast<DWORD>(start & 0xffffffffu), size));
+    if (!m_view)
+        return nullptr;
+    m_viewStart = start;
+    m_viewSize = size;
+    return m_view + (offset - start);
+}
+
+namespace {
+
+struct Writing {
+    HANDLE file;
+    unsigned long long* done;
+    unsigned long long total;
+    UnpackProgress* progress;
+};
+
+bool WritePiece(void* context, const unsigned char* p, size_t n)
+{
+    Writing& w = *static_cast<Writing*>(context);
+    DWORD wrote = 0;
+    if (!WriteFile(w.file, p, static_cast<DWORD>(n), &wrote, nullptr) || wrote != n)
+        return false;
+    *w.done += n;
+    if (w.progress)
+        w.progress->Update(*w.done, w.total);
+    return true;
+}
+
+}  // namespace
+
+Unpacked Unpack(CZipBytes& file, const ZipIndex& index, const std::wstring& folder, bool staged,
+                UnpackProgress* progress, std::wstring& failedPath, DWORD& error)
+{
+    unsigned long long done = 0;
+    std::vector<std::wstring> madeFolders, written;
+    std::wstring partial;
+    auto fail = [&](Unpacked result) {
+        error = GetLastError();
+        if (staged) {
+            // Nothing of this run stays behind: a second run finds the
+            // folder as it was.
+            if (!partial.empty())
+                DeleteOne(partial);
+            for (auto it = written.rbegin(); it != written.rend(); ++it)
+                DeleteOne(*it);
+            for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it)
+                RemoveFolder(*it);
+        }
+        return result;
+    };
+    for (const ZipEntry& e : index.entries) {
+        std::wstring path = folder;
+        for (char c : e.name)  // printable ASCII, checked by the reader
+            path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+        if (!path.empty() && path.back() == L'\\')
+            path.pop_back();
+        failedPath = path;
+        if (path.size() >= MAX_PATH) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return fail(Unpacked::WriteFailed);
+        }
+        if (e.folder) {
+            if (!MakeFolders(path, &madeFolders))
+                return fail(Unpacked::WriteFailed);
+            continue;
+        }
+        if (!MakeFolders(path.substr(0, path.find_last_of(L'\\')), &madeFolders))
+            return fail(Unpacked::WriteFailed);
+        const std::wstring target = staged ? path + L".setup-partial" : path;
+        CHandle out(OpenFile(target, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
+        if (!out.IsValid())
+            return fail(Unpacked::WriteFailed);
+        if (staged)
+            partial = target;
+        Writing writing = {out.Get(), &done, index.totalSize, progress};
+        const ExtractStatus status = ExtractZipEntry(file, e, WritePiece, &writing);
+        out.Close();
+        if (status == ExtractStatus::Damaged)
+            return fail(Unpacked::Damaged);
+        if (status == ExtractStatus::SinkFailed)
+            return fail(Unpacked::WriteFailed);
+        if (staged) {
+            // Its own name only now that the CRC matched; never over a file
+            // that appeared meanwhile.
+            if (!Rename(target, path))
+                return fail(Unpacked::WriteFailed);
+            partial.clear();
+            written.push_back(path);
+        }
+    }
+    failedPath.clear();
+    return Unpacked::Ok;
+}
+
+void CStarterLog::SetPath(const std::wstring& path)
+{
+    m_path = path;
+    m_refusal.clear();
+}
+
+HANDLE CStarterLog::OpenForAppend()
+{
+    if (m_path.empty())
+        return INVALID_HANDLE_VALUE;
+    if (!WideCalls())
+        return CreateFileA(Narrow(m_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // The link itself is opened, never what it points to, and looked at
+    // through the handle.
+    HANDLE file = CreateFileW(m_path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
+                              nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return file;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(file, &info) &&
+        ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+         info.nNumberOfLinks > 1)) {
+        CloseHandle(file);
+        m_refusal = "the log " + Utf8(m_path) +
+                    (info.nNumberOfLinks > 1 ? " has more than one name (a hard link)"
+                                             : " is a link") +
+                    ": the one-file setup does not write to it";
+        m_path.clear();
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+void CStarterLog::Note(const std::string& utf8Event)
+{
+    CHandle file(OpenForAppend());
+    if (!file.IsValid())
+        return;
+    DWORD high = 0;
+    const bool empty = GetFileSize(file.Get(), &high) == 0 && high == 0;
+    SetFilePointer(file.Get(), 0, nullptr, FILE_END);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    std::string line = (empty && WideCalls() ? "\xEF\xBB\xBF" : "") +
+                       LogTimeStamp(LogTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                                            now.wSecond, now.wMilliseconds}) +
+                       "  " + LogLineText("one-file setup: " + utf8Event) + "\r\n";
+    DWORD wrote = 0;
+    WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr);
+}
+
+void CStarterLog::Append(const std::wstring& other)
+{
+    CHandle from(OpenFile(other, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL));
+    if (!from.IsValid())
+        return;
+    CHandle to(OpenForAppend());
+    if (!to.IsValid())
+        return;
+    SetFilePointer(to.Get(), 0, nullptr, FILE_END);
+    char chunk[16384];
+    DWORD got = 0, wrote = 0;
+    bool first = true;
+    while (ReadFile(from.Get(), chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        // One byte-order mark, at the start of the file.
+        const DWORD skip = first && got >= 3 && chunk[0] == '\xEF' && chunk[1] == '\xBB' &&
+                                   chunk[2] == '\xBF'
+                               ? 3
+                               : 0;
+        first = false;
+        WriteFile(to.Get(), chunk + skip, got - skip, &wrote, nullptr);
+    }
+}
+
+void EndAbnormally(const std::wstring& logPath, const char* why) noexcept
+{
+    const UINT code = 1603;
+    if (!logPath.empty()) {
+        HANDLE file = WideCalls() ? CreateFileW(logPath.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                                FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr)
+                                  : INVALID_HANDLE_VALUE;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info) &&
+            !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) && info.nNumberOfLinks <= 1) {
+            SYSTEMTIME now;
+            GetLocalTime(&now);
+            char line[200];
+            const int n = wsprintfA(
+                line, "%04u-%02u-%02u %02u:%02u:%02u.%03u  one-file setup: abnormal end: %s; exit code %u\r\n",
+                now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+                now.wMilliseconds, why, code);
+            DWORD written = 0;
+            SetFilePointer(file, 0, nullptr, FILE_END);
+            if (n > 0)
+                WriteFile(file, line, static_cast<DWORD>(n), &written, nullptr);
+        }
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+    }
+    TerminateProcess(GetCurrentProcess(), code);
+    ExitProcess(code);
+}
