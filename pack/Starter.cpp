@@ -27,13 +27,8 @@ unsigned long Fail(unsigned long code, const std::wstring& text, const std::stri
 {
     g_log.Note(Utf8(text) + (detail.empty() ? "" : " (" + detail + ")") + "; exit code " +
                NumberText(static_cast<long long>(code)));
-    if (!g_modes.Silent()) {
-        const UINT type = MB_OK | MB_ICONERROR | MB_SETFOREGROUND;
-        if (WideCalls())
-            MessageBoxW(nullptr, text.c_str(), Widen(kCaption).c_str(), type);
-        else
-            MessageBoxA(nullptr, Utf8(text).c_str(), kCaption, type);
-    }
+    if (!g_modes.Silent())
+        ShowMessage(text, kCaption, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     return code;
 }
 
@@ -309,28 +304,29 @@ void RemoveNow(const std::wstring& folder)
                            : "; they are removed at the next restart"));
 }
 
-// The value setup.exe writes for the run after a restart.
-const wchar_t kRunOnceKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-const wchar_t kResumeValue[] = L"RestartAfterReboot";
+// The value setup.exe writes for the run after a restart (through the ANSI
+// calls: a program path in one word).
+const char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const char kResumeValue[] = "RestartAfterReboot";
 
 // The resume entry and the root it lies under; "" when there is none.
-std::wstring ReadResumeEntry(HKEY& root)
+std::string ReadResumeEntry(HKEY& root)
 {
     for (HKEY candidate : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
         HKEY key = nullptr;
-        if (RegOpenKeyExW(candidate, kRunOnceKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExA(candidate, kRunOnceKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
             continue;
-        std::vector<wchar_t> buf(1024);
-        DWORD type = 0, size = static_cast<DWORD>(buf.size() * sizeof(wchar_t) - sizeof(wchar_t));
-        const LONG result = RegQueryValueExW(key, kResumeValue, nullptr, &type,
+        std::vector<char> buf(2048);
+        DWORD type = 0, size = static_cast<DWORD>(buf.size() - 1);
+        const LONG result = RegQueryValueExA(key, kResumeValue, nullptr, &type,
                                              reinterpret_cast<BYTE*>(buf.data()), &size);
         RegCloseKey(key);
         if (result == ERROR_SUCCESS && type == REG_SZ) {
             root = candidate;
-            return std::wstring(buf.data(), size / sizeof(wchar_t)).c_str();
+            return std::string(buf.data());
         }
     }
-    return std::wstring();
+    return std::string();
 }
 
 // A run that ended with a restart: the resume entry decides whether the
@@ -339,36 +335,31 @@ void AfterRestartExit(const std::wstring& folder, const std::wstring& self, cons
                       HANDLE job)
 {
     HKEY root = nullptr;
-    const std::wstring entry = WideCalls() ? ReadResumeEntry(root) : std::wstring();
-    std::vector<std::string> forms = {Utf8(folder)};
-    wchar_t shortForm[MAX_PATH + 1];
-    const DWORD n = WideCalls() ? GetShortPathNameW(folder.c_str(), shortForm, MAX_PATH + 1) : 0;
-    if (n && n <= MAX_PATH)
-        forms.push_back(Utf8(std::wstring(shortForm, n)));
-    ResumeNeeds needs = DecideResume(Utf8(entry), forms);
+    const std::string entry = WideCalls() ? ReadResumeEntry(root) : std::string();
+    std::vector<std::string> forms = {Utf8(folder), Utf8(ShortForm(folder))};
+    ResumeNeeds needs = DecideResume(entry, forms);
     if (needs == ResumeNeeds::SetupInside) {
         // The restart resumes with the one-file program, which unpacks a
         // folder of its own: this one is needed no longer.
-        const DWORD m = GetShortPathNameW(self.c_str(), shortForm, MAX_PATH + 1);
-        const std::wstring program = m && m <= MAX_PATH ? std::wstring(shortForm, m) : self;
-        const std::wstring command =
-            program.find(L' ') == std::wstring::npos ? program : L"\"" + program + L"\"";
+        const std::wstring shortSelf = ShortForm(self);
+        const std::string program = Utf8(shortSelf.empty() ? self : shortSelf);
+        const std::string command =
+            program.find(' ') == std::string::npos ? program : "\"" + program + "\"";
         HKEY key = nullptr;
         bool rewritten = false;
-        if (RegOpenKeyExW(root, kRunOnceKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-            rewritten = RegSetValueExW(key, kResumeValue, 0, REG_SZ,
+        if (RegOpenKeyExA(root, kRunOnceKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            rewritten = RegSetValueExA(key, kResumeValue, 0, REG_SZ,
                                        reinterpret_cast<const BYTE*>(command.c_str()),
-                                       static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) ==
-                        ERROR_SUCCESS;
+                                       static_cast<DWORD>(command.size() + 1)) == ERROR_SUCCESS;
             RegCloseKey(key);
         }
-        g_log.Note(rewritten ? "the restart resumes with " + Utf8(command)
+        g_log.Note(rewritten ? "the restart resumes with " + command
                              : "the resume entry cannot be changed: " + Utf8(folder) + " is kept");
         if (!rewritten)
             needs = ResumeNeeds::OtherInside;
     }
     if (needs == ResumeNeeds::OtherInside) {
-        g_log.Note("restart pending: " + Utf8(folder) + " is kept for " + Utf8(entry) +
+        g_log.Note("restart pending: " + Utf8(folder) + " is kept for " + entry +
                    "; remove it when the resumed setup has ended");
         return;
     }

@@ -273,18 +273,44 @@ bool FreeSpace(const std::wstring& folder, unsigned long long& freeBytes,
     cluster = static_cast<unsigned long long>(sectorsPerCluster) * bytesPerSector;
     freeBytes = cluster * freeClusters;
     // Beyond 2 GB only the extended call tells (95 OSR2 on, every NT).
+    // Beyond 2 GB only the extended call tells (95 OSR2 on, every NT); the
+    // first 95 release lacks it, so it is looked up.
     ULARGE_INTEGER available, total, totalFree;
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
     if (WideCalls()) {
-        if (GetDiskFreeSpaceExW(folder.c_str(), &available, &total, &totalFree))
+        typedef BOOL(WINAPI * FreeExFn)(LPCWSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+        const auto freeEx = reinterpret_cast<FreeExFn>(
+            reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExW")));
+        if (freeEx && freeEx(folder.c_str(), &available, &total, &totalFree))
             freeBytes = available.QuadPart;
         return true;
     }
     typedef BOOL(WINAPI * FreeExFn)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
-    const auto freeEx = reinterpret_cast<FreeExFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetDiskFreeSpaceExA")));
+    const auto freeEx = reinterpret_cast<FreeExFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "GetDiskFreeSpaceExA")));
     if (freeEx && freeEx(Narrow(folder).c_str(), &available, &total, &totalFree))
         freeBytes = available.QuadPart;
     return true;
+}
+
+std::wstring ShortForm(const std::wstring& path)
+{
+    typedef DWORD(WINAPI * ShortFn)(LPCWSTR, LPWSTR, DWORD);
+    const auto shortPath = reinterpret_cast<ShortFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetShortPathNameW")));
+    wchar_t buf[MAX_PATH + 1];
+    const DWORD n = WideCalls() && shortPath ? shortPath(path.c_str(), buf, MAX_PATH + 1) : 0;
+    return n && n <= MAX_PATH ? std::wstring(buf, n) : std::wstring();
+}
+
+int ShowMessage(const std::wstring& text, const char* caption, UINT type)
+{
+    typedef int(WINAPI * BoxFn)(HWND, LPCWSTR, LPCWSTR, UINT);
+    const auto box = reinterpret_cast<BoxFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "MessageBoxW")));
+    if (WideCalls() && box)
+        return box(nullptr, text.c_str(), Widen(caption).c_str(), type);
+    return MessageBoxA(nullptr, Narrow(text).c_str(), caption, type);
 }
 
 bool RemoveTree(const std::wstring& dir, Removal how, RemovalCount& count)

@@ -45,6 +45,12 @@ bool MakeFolders(const std::wstring& path, std::vector<std::wstring>* made = nul
 bool FreeSpace(const std::wstring& folder, unsigned long long& freeBytes,
                unsigned long long& cluster);
 
+// The short (8.3) form of a path; "" when there is none.
+std::wstring ShortForm(const std::wstring& path);
+
+// A message box of the text (the wide call where the system has it).
+int ShowMessage(const std::wstring& text, const char* caption, UINT type);
+
 // How a folder goes.
 enum class Removal {
     Now,              // what cannot go now stays

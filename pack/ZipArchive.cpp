@@ -333,67 +333,102 @@ const ZipEntry* FindZipEntry(const ZipIndex& index, const char* name)
     return nullptr;
 }
 
+namespace {
+
+// CRC-32 of the format (the reflected polynomial 0xedb88320). Ours rather
+// than zlib's: zlib's comes with its large tables, and the starter reads
+// deflated entries through inflateBack, which needs neither it nor adler32.
+uint32_t Crc32(uint32_t crc, const unsigned char* p, size_t n)
+{
+    static uint32_t table[256];
+    if (!table[1])
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+    crc = ~crc;
+    while (n--)
+        crc = table[(crc ^ *p++) & 0xff] ^ (crc >> 8);
+    return ~crc;
+}
+
+const size_t kPiece = 1 << 20;
+
+// What an entry's unpacking has seen so far.
+struct Unpacking {
+    CZipBytes* file;
+    const ZipEntry* entry;
+    ZipSink sink;
+    void* context;
+    uint32_t consumed = 0;  // packed bytes handed to zlib
+    uint64_t produced = 0;
+    uint32_t crc = 0;
+    bool sinkFailed = false;
+};
+
+unsigned NextInput(void* desc, z_const unsigned char** buf)
+{
+    Unpacking& u = *static_cast<Unpacking*>(desc);
+    const size_t n = std::min<size_t>(kPiece, u.entry->packedSize - u.consumed);
+    const unsigned char* data = n ? u.file->View(u.entry->dataOffset + u.consumed, n) : nullptr;
+    if (!data)
+        return 0;
+    *buf = const_cast<unsigned char*>(data);
+    u.consumed += static_cast<uint32_t>(n);
+    return static_cast<unsigned>(n);
+}
+
+int TakeOutput(void* desc, unsigned char* bytes, unsigned count)
+{
+    Unpacking& u = *static_cast<Unpacking*>(desc);
+    u.produced += count;
+    if (u.produced > u.entry->size)
+        return 1;  // more than declared: damaged
+    u.crc = Crc32(u.crc, bytes, count);
+    if (!u.sink(u.context, bytes, count)) {
+        u.sinkFailed = true;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 ExtractStatus ExtractZipEntry(CZipBytes& file, const ZipEntry& entry, ZipSink sink, void* context)
 {
     if (entry.dataOffset > file.Size() || entry.packedSize > file.Size() - entry.dataOffset)
         return ExtractStatus::Damaged;
     // The packed bytes are read a piece at a time through the window.
-    const size_t kPiece = 1 << 20;
-    uLong crc = crc32(0L, Z_NULL, 0);
+    Unpacking u{&file, &entry, sink, context};
     if (entry.method == 0) {
         for (uint32_t done = 0; done < entry.size;) {
             const size_t n = std::min<size_t>(kPiece, entry.size - done);
             const unsigned char* data = file.View(entry.dataOffset + done, n);
             if (!data)
                 return ExtractStatus::Damaged;
-            crc = crc32(crc, data, static_cast<uInt>(n));
+            u.crc = Crc32(u.crc, data, n);
             if (!sink(context, data, n))
                 return ExtractStatus::SinkFailed;
             done += static_cast<uint32_t>(n);
         }
-        return crc == entry.crc ? ExtractStatus::Ok : ExtractStatus::Damaged;
+        return u.crc == entry.crc ? ExtractStatus::Ok : ExtractStatus::Damaged;
     }
 
     z_stream z = {};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+    std::vector<unsigned char> window(32768);
+    if (inflateBackInit(&z, 15, window.data()) != Z_OK)
         return ExtractStatus::Damaged;
-    std::vector<unsigned char> out(64 * 1024);
-    uint64_t produced = 0;
-    uint32_t consumed = 0;  // packed bytes handed to zlib so far
-    ExtractStatus status = ExtractStatus::Damaged;
-    for (;;) {
-        if (z.avail_in == 0 && consumed < entry.packedSize) {
-            const size_t n = std::min<size_t>(kPiece, entry.packedSize - consumed);
-            const unsigned char* data = file.View(entry.dataOffset + consumed, n);
-            if (!data)
-                break;
-            z.next_in = const_cast<Bytef*>(data);
-            z.avail_in = static_cast<uInt>(n);
-            consumed += static_cast<uint32_t>(n);
-        }
-        z.next_out = out.data();
-        z.avail_out = static_cast<uInt>(out.size());
-        const int result = inflate(&z, Z_NO_FLUSH);
-        const size_t n = out.size() - z.avail_out;
-        produced += n;
-        if (produced > entry.size || (result != Z_OK && result != Z_STREAM_END))
-            break;
-        crc = crc32(crc, out.data(), static_cast<uInt>(n));
-        if (n && !sink(context, out.data(), n)) {
-            status = ExtractStatus::SinkFailed;
-            break;
-        }
-        if (result == Z_STREAM_END) {
-            if (produced == entry.size && z.avail_in == 0 && consumed == entry.packedSize &&
-                crc == entry.crc)
-                status = ExtractStatus::Ok;
-            break;
-        }
-        if (n == 0 && z.avail_in == 0 && consumed == entry.packedSize)
-            break;  // the stream wants more than the entry holds
-    }
-    inflateEnd(&z);
-    return status;
+    const int result = inflateBack(&z, NextInput, &u, TakeOutput, &u);
+    // Complete only when the stream ends exactly where the entry does.
+    const bool whole = result == Z_STREAM_END && z.avail_in == 0 &&
+                       u.consumed == entry.packedSize && u.produced == entry.size &&
+                       u.crc == entry.crc;
+    inflateBackEnd(&z);
+    if (u.sinkFailed)
+        return ExtractStatus::SinkFailed;
+    return whole ? ExtractStatus::Ok : ExtractStatus::Damaged;
 }
 
 ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipEntry& entry,
