@@ -27,6 +27,27 @@ void LockDllSearchOrder()
         reinterpret_cast<void*>(GetProcAddress(kernel, "SetDllDirectoryA")));
     if (setDirectory)
         setDirectory("");
+    // That still searches the program's folder first: what a system library
+    // loads by name later would come from the download folder.
+    LoadSystemLibrariesAhead();
+}
+
+const char* const kLoadedByName[] = {
+    // The first window or box: themes and the desktop composition.
+    "uxtheme.dll", "dwmapi.dll",
+    // advapi32's random numbers (Windows 7), file security (ntmarta), the
+    // user's profile and logon facts.
+    "cryptbase.dll", "ntmarta.dll", "profapi.dll", "userenv.dll", "sspicli.dll",
+    // A shell start: the compatibility layer and the property system.
+    "apphelp.dll", "propsys.dll", "version.dll",
+};
+
+void LoadSystemLibrariesAhead()
+{
+    // Once loaded by full path, a later load by name finds the module that
+    // is there already; a library the system lacks is simply not loaded.
+    for (const char* name : kLoadedByName)
+        LoadSystemLibrary(name);
 }
 
 std::string SystemDirectory()

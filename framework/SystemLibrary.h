@@ -14,6 +14,17 @@
 // system offers neither way (9x, NT 4.0, early XP) the search stays as it is.
 void LockDllSearchOrder();
 
+// Where only the current folder can be taken out of the search (XP to 7
+// without the loader update), the program's folder is still searched first
+// for what a system library loads by name on first use (the theme library
+// with the first box, the random-number library, ...). This loads those
+// libraries from the system directory ahead of time, so that the loads by
+// name find them in memory. Called by LockDllSearchOrder on that path.
+void LoadSystemLibrariesAhead();
+
+// The libraries it loads.
+extern const char* const kLoadedByName[10];
+
 // The system directory with a trailing backslash; empty when it is unknown.
 std::string SystemDirectory();
 

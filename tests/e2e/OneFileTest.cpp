@@ -339,26 +339,69 @@ TEST(OneFile, ExtractWritesTheMediumIntoAFolder)
     r = RunMedium(download, options);
     EXPECT_EQ(20u, r.exitCode) << r.Report();
     EXPECT_EQ("mine", download.ReadFile("out dir\\setup.ini"));
+
+    // A damaged download ends the run with nothing written (the seal finds
+    // it before the CRC would; tests/win/StarterFilesWinTest.cpp shows a CRC
+    // failure half-way), and a second run of a good download into the same
+    // folder then succeeds. The changed byte is in the last file, the fake
+    // launcher's sidecar, stored as it is.
+    const std::string good = download.ReadFile("product.exe");
+    std::string damaged = good;
+    const size_t sidecar = damaged.rfind("log=");
+    ASSERT_NE(std::string::npos, sidecar);
+    damaged[sidecar] = 'L';
+    download.WriteFile("product.exe", damaged);
+    options.args = "-extract \"" + download.Path("second") + "\" -unattended";
+    r = RunMedium(download, options);
+    EXPECT_EQ(19u, r.exitCode) << r.Report();
+    WIN32_FIND_DATAA data;
+    CFindHandle search(FindFirstFileA(download.Path("second\\*").c_str(), &data));
+    std::vector<std::string> names;
+    if (search.IsValid())
+        do
+            if (std::string(data.cFileName) != "." && std::string(data.cFileName) != "..")
+                names.push_back(data.cFileName);
+        while (FindNextFileA(search.Get(), &data));
+    EXPECT_TRUE(names.empty()) << names.size() << " " << (names.empty() ? "" : names[0]);
+    download.WriteFile("product.exe", good);
+    r = RunMedium(download, options);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    EXPECT_EQ(medium.ReadFile("setup.jar"), download.ReadFile("second\\setup.jar"));
 }
 
-// A run that ends with a restart pending leaves the folder for the resumed
-// run and passes the code back; the setup.exe there learns the one-file
-// program's path, which a restart entry can name to resume from the top.
-TEST(OneFile, RestartPendingKeepsTheFolderForTheResumedRun)
+// A run that ends with a restart pending passes the code back; the setup.exe
+// there learns the one-file program's path. The folder is not needed after
+// the restart when the resume entry names a program outside it: it goes at
+// the restart, after what the installers left to be moved then. An entry
+// naming the setup.exe in the folder is made to name the one-file program,
+// which unpacks a folder of its own when it resumes.
+TEST(OneFile, RestartPendingRemovesTheFolderAtTheRestart)
 {
-    for (const char* code : {"3010", "1641"}) {
-        SCOPED_TRACE(code);
+    struct Case {
+        const char* code;
+        const char* resume;  // the fake setup.exe writes the resume entry
+    } cases[] = {{"3010", ""}, {"1641", ""}, {"3010", "HKCU"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.resume);
         Medium download("product.exe", "setup-starter.exe");
         Medium medium;
         StageMedium(medium, download);
-        medium.AddFake("setup.exe", {"exit=" + std::string(code), "log=" + download.FakeLog()});
+        std::vector<std::string> sidecar = {"exit=" + std::string(c.code), "log=" + download.FakeLog()};
+        if (*c.resume)
+            sidecar.push_back(std::string("resume=") + c.resume);
+        medium.AddFake("setup.exe", sidecar);
         Pack(medium, download);
+        RegistryStage registry;
+        const char kRunOnce[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+        registry.DeleteValue(HKEY_CURRENT_USER, kRunOnce, "RestartAfterReboot");
+        registry.DeleteValue(HKEY_LOCAL_MACHINE, kRunOnce, "RestartAfterReboot");
         const std::set<std::string> before = PrivateFolders();
         RunOptions options;
         options.settleMs = 0;
+        options.args = "-log \"" + download.Path("run.log") + "\"";
         RunResult r = RunMedium(download, options);
         EXPECT_FALSE(r.timedOut);
-        EXPECT_EQ(std::stoul(code), r.exitCode) << r.Report();
+        EXPECT_EQ(std::stoul(c.code), r.exitCode) << r.Report();
         const FakeRun* setup = r.Fake("setup.exe");
         ASSERT_NE(nullptr, setup) << r.Report();
         EXPECT_EQ(download.Path("product.exe"), setup->Env("SETUP_ONE_FILE"));
@@ -369,9 +412,145 @@ TEST(OneFile, RestartPendingKeepsTheFolderForTheResumedRun)
         ASSERT_EQ(1u, kept.size());
         const std::string folder = *kept.begin();
         EXPECT_TRUE(SamePath(folder, setup->cwd)) << folder << " " << setup->cwd;
+        // Nothing went before the restart.
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + "\\setup.jar").c_str()));
+        const std::string log = download.ReadFile("run.log");
+        EXPECT_NE(std::string::npos, log.find(" is removed at the restart")) << log;
+        if (*c.resume) {
+            HKEY key = nullptr;
+            char value[MAX_PATH] = "";
+            DWORD size = sizeof value;
+            ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kRunOnce, 0, KEY_QUERY_VALUE, &key));
+            RegQueryValueExA(key, "RestartAfterReboot", nullptr, nullptr,
+                             reinterpret_cast<BYTE*>(value), &size);
+            RegCloseKey(key);
+            EXPECT_TRUE(SamePath(ShortPath(download.Path("product.exe")), value)) << value;
+            EXPECT_NE(std::string::npos, log.find("the restart resumes with ")) << log;
+        }
         RemoveFolder(folder + "\\");
     }
+}
+
+// Started from a download folder, or under a name, that the ANSI code page
+// cannot hold, the one-file program reads its own file: not another one
+// whose name the code page's approximation gives, and not none.
+TEST(OneFile, RunsUnderAFolderOrANameOutsideTheCodePage)
+{
+    {
+        Medium download(L"\x0417\x0430\x0433\x0440\x0443\x0437\x043a\x0438", "product.exe");
+        Medium medium;
+        StageMedium(medium, download);
+        Pack(medium, download);
+        RunOptions options;
+        options.args = "-unattended -log run.log";
+        RunResult r = RunMedium(download, options);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(0u, r.exitCode) << r.Report();
+        EXPECT_NE(nullptr, Launcher(r)) << r.Report();
+        EXPECT_NE(std::string::npos, download.ReadFile("run.log").find("one-file setup: removed "));
+    }
+    // "ProductA.exe" beside "Product<full-width A>.exe": each runs its own.
+    Medium download("ProductA.exe", "setup-starter.exe");
+    Medium ours, neighbours;
+    std::string exitCode7 = kIni;
+    exitCode7.replace(exitCode7.find("ExitImmediately=1"), 17, "ExitImmediately=0");
+    StageMedium(ours, download);
+    StageMedium(neighbours, download, exitCode7, {"exit=7"});
+    Pack(ours, download);
+    const std::wstring wide = Widen(download.Dir()) + L"Product\xff21.exe";
+    ASSERT_TRUE(MoveFileW(Widen(download.Path("product.exe")).c_str(), wide.c_str()));
+    Pack(neighbours, download);
+    ASSERT_TRUE(MoveFileExA(download.Path("product.exe").c_str(), download.Path("ProductA.exe").c_str(),
+                            MOVEFILE_REPLACE_EXISTING));
+    RunOptions options;
+    options.program = L"Product\xff21.exe";
+    options.args = "-unattended";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    ASSERT_NE(nullptr, Launcher(r)) << r.Report();
+}
+
+// The signed starter with another archive behind it (a file renamed and
+// replaced after the elevation prompt, or a medium swapped in a download):
+// every record and CRC reads well, but the seal in the running image names
+// another archive. Nothing is written, nothing started.
+TEST(OneFile, ArchiveOtherThanTheSealedOneIsRefused)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium, other;
+    StageMedium(medium, download);
+    StageMedium(other, download, kIni, {"exit=7"});
+    Pack(medium, download);
+    const std::string sealed = download.ReadFile("product.exe");
+    Pack(other, download);
+    const std::string swapped = download.ReadFile("product.exe");
+    std::ifstream starter(BinDir() + "setup-starter.exe", std::ios::binary | std::ios::ate);
+    const size_t image = static_cast<size_t>(starter.tellg());
+    ASSERT_EQ(sealed.substr(0, 2), swapped.substr(0, 2));
+    download.WriteFile("product.exe", sealed.substr(0, image) + swapped.substr(image));
+
+    const std::set<std::string> before = PrivateFolders();
+    RunOptions options;
+    options.args = "-unattended -log \"" + download.Path("run.log") + "\"";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(19u, r.exitCode) << r.Report();
+    EXPECT_TRUE(r.fakes.empty()) << r.Report();
+    const std::string log = download.ReadFile("run.log");
+    EXPECT_NE(std::string::npos, log.find("not the one this program was built with")) << log;
+    EXPECT_EQ(before, PrivateFolders());
+}
+
+// A link that a program of the user puts into the private folder during
+// the run is removed with the folder; what it points to stays whole.
+TEST(OneFile, LinkPlantedInTheFolderIsNotFollowedByTheClearUp)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    download.WriteFile("elsewhere\\keep.txt", "mine");
+    Medium medium;
+    StageMedium(medium, download, kIni,
+                {"link=planted|" + UnixPath(download.Path("elsewhere")), "sleep=500"});
+    Pack(medium, download);
+    const std::set<std::string> before = PrivateFolders();
+    RunOptions options;
+    options.args = "-unattended -log \"" + download.Path("run.log") + "\"";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    const FakeRun* launcher = Launcher(r);
+    ASSERT_NE(nullptr, launcher) << r.Report();
+    EXPECT_EQ("mine", download.ReadFile("elsewhere\\keep.txt"));
+    // Wine removes a link to a folder only as the Linux tools do: what it
+    // left is the link and the folder around it.
+    std::set<std::string> left = PrivateFolders();
+    for (const std::string& folder : before)
+        left.erase(folder);
+    for (const std::string& folder : left) {
+        RemoveLink(folder + "\\planted");
+        RemoveFolder(folder + "\\");
+    }
+}
+
+// -log NAME in a download folder where NAME is a second name of another
+// file: the elevated starter does not write through it.
+TEST(OneFile, LogThatIsAHardLinkIsNotWrittenThrough)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    Pack(medium, download);
+    Medium elsewhere;
+    elsewhere.WriteFile("victim.txt", "precious");
+    ASSERT_TRUE(CreateHardLinkA(download.Path("run.log").c_str(),
+                                elsewhere.Path("victim.txt").c_str(), nullptr));
+    RunOptions options;
+    options.args = "-unattended -log run.log";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    EXPECT_NE(nullptr, Launcher(r)) << r.Report();
+    EXPECT_EQ("precious", elsewhere.ReadFile("victim.txt"));
 }
 
 // A log named without a folder is written by the setup in its own folder;

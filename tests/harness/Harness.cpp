@@ -435,6 +435,11 @@ std::string UnixName(const std::string& path)
 
 }  // namespace
 
+std::string UnixPath(const std::string& path)
+{
+    return UnixName(path);
+}
+
 bool RunLinuxTool(const std::string& tool, const std::vector<std::string>& args)
 {
     // The Linux program runs natively, with its words split as Windows does;
@@ -995,8 +1000,10 @@ RunResult RunMedium(const Medium& medium, const RunOptions& options)
     // many processes came and went just before: try again before giving up.
     // A medium whose folder name the ANSI code page may lack is started by
     // its long name, as Explorer would start it.
-    const bool wide = !medium.LongDir().empty() && options.cwd.empty();
-    const std::wstring wideExe = medium.LongDir() + Widen(medium.ExeName());
+    const bool wide = (!medium.LongDir().empty() || !options.program.empty()) && options.cwd.empty();
+    const std::wstring wideDir = medium.LongDir().empty() ? Widen(medium.Dir()) : medium.LongDir();
+    const std::wstring wideExe =
+        wideDir + (options.program.empty() ? Widen(medium.ExeName()) : options.program);
     std::wstring wideCmdline = L"\"" + wideExe + L"\"" +
                                (options.args.empty() ? L"" : L" " + Widen(options.args));
     BOOL started = FALSE;
@@ -1011,7 +1018,7 @@ RunResult RunMedium(const Medium& medium, const RunOptions& options)
             siw.hStdError = si.hStdError;
             started = CreateProcessW(wideExe.c_str(), &wideCmdline[0], nullptr, nullptr,
                                      options.captureOutput, CREATE_SUSPENDED, &env[0],
-                                     medium.LongDir().c_str(), &siw, &pi);
+                                     wideDir.c_str(), &siw, &pi);
         } else {
             started = CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr,
                                      options.captureOutput, CREATE_SUSPENDED, &env[0], cwd.c_str(),

@@ -78,6 +78,8 @@ bool MakeFolderLink(const std::string& link, const std::string& target);
 // Removes a link to a folder, never the folder (Wine's RemoveDirectory on a
 // link removes the folder it points to).
 void RemoveLink(const std::string& path);
+// The Linux name of a path (Wine's view of it); "" when it has none.
+std::string UnixPath(const std::string& path);
 
 // The short (8.3) form of an existing path, as the setup hands it on; the
 // path itself when there is none.
@@ -217,6 +219,8 @@ struct RunOptions {
     DWORD timeoutMs = 60000;        // the program is killed after this
     DWORD settleMs = 10000;         // wait for programs it started, after it ended
     bool captureOutput = false;     // give it a file as standard output (RunResult::output)
+    std::wstring program;           // start this file of the medium's folder instead of its
+                                    // program, by its long name (one the code page lacks)
 };
 
 struct RunResult {

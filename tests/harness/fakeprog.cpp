@@ -20,6 +20,10 @@
 //                     for this time (a hung program)
 //   system=1          log the system it is told it runs on (GetVersionEx):
 //                     event "system PLATFORM MAJOR.MINOR"
+//   link=NAME|TARGET  make NAME (in the current folder) a symbolic link to the
+//                     folder TARGET (a Linux path), as another process might
+//   resume=HKLM|HKCU  write the restart's resume entry (RunOnce
+//                     "RestartAfterReboot") naming this program, short form
 // Log lines are "PID<tab>KEY<tab>VALUE"; values are %-escaped for %, CR, LF, tab.
 #include <windows.h>
 
@@ -238,6 +242,43 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                                &startup, &started)) {
                 CloseHandle(started.hThread);
                 CloseHandle(started.hProcess);
+            }
+        } else if (e.first == "link") {
+            // NAME|LINUX-TARGET: a symbolic link to a folder, made by the
+            // Linux tool (Wine's own makes none), in the current folder.
+            auto p = Split(e.second, '|');
+            if (p.size() == 2) {
+                std::string cmd = "ln -sfn \"" + p[1] + "\" \"" + p[0] + "\"";
+                STARTUPINFOA startup = {};
+                startup.cb = sizeof startup;
+                PROCESS_INFORMATION started = {};
+                if (CreateProcessA("Z:\\usr\\bin\\ln", &cmd[0], nullptr, nullptr, FALSE, 0,
+                                   nullptr, nullptr, &startup, &started)) {
+                    CloseHandle(started.hThread);
+                    CloseHandle(started.hProcess);
+                }
+                // Wine cannot wait for a Linux program: wait for the link.
+                for (int i = 0; i < 200 && !(GetFileAttributesA(p[0].c_str()) != INVALID_FILE_ATTRIBUTES &&
+                                             (GetFileAttributesA(p[0].c_str()) & FILE_ATTRIBUTE_REPARSE_POINT));
+                     ++i)
+                    Sleep(25);
+                Log("link", p[0]);
+            }
+        } else if (e.first == "resume") {
+            // The resume entry a setup writes before a restart, naming this
+            // program (short form), under the key given (HKLM or HKCU).
+            char self[MAX_PATH], shortSelf[MAX_PATH];
+            GetModuleFileNameA(nullptr, self, sizeof self);
+            const DWORD n = GetShortPathNameA(self, shortSelf, sizeof shortSelf);
+            HKEY key = nullptr;
+            if (n && n < sizeof shortSelf &&
+                RegCreateKeyExA(e.second == "HKCU" ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
+                                "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
+                                nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+                RegSetValueExA(key, "RestartAfterReboot", 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(shortSelf), n + 1);
+                RegCloseKey(key);
+                Log("resume", shortSelf);
             }
         } else if (e.first == "system") {
             OSVERSIONINFOA info = {};
