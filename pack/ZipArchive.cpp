@@ -441,8 +441,11 @@ ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipE
 ExtractStatus ExtractZipEntry(CZipBytes& file, const ZipEntry& entry, std::string& bytes)
 {
     bytes.clear();
+    // Room for what the entry declares, up to a bound: a declared size is
+    // only a claim until the bytes are there (one of 3 GB would end the
+    // program for want of memory before anything was read).
     if (entry.size <= file.Size() * 1032ull + 64)
-        bytes.reserve(entry.size);
+        bytes.reserve(std::min<size_t>(entry.size, size_t(16) << 20));
     return ExtractZipEntry(
         file, entry,
         [](void* context, const unsigned char* p, size_t n) {
