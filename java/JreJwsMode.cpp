@@ -240,8 +240,13 @@ bool CSetupApp::InstallDeliveredJRE()
                 if (msg.message == WM_QUIT) {
                     // The run ends now; the installer goes on and still
                     // needs its script. Our own thread and window go first.
+                    // Neither the runtime nor Web Start is known to be
+                    // set up: a caller must not read this end as success.
                     StopWatcherThread();
                     CloseProgressDialog(progress);
+                    Effects().Note({"quit message while the runtime installer runs: the run "
+                                    "ends, the installer goes on, Web Start is not configured"});
+                    EndRun(RunOutcome::Cancelled);
                     return false;
                 }
                 DispatchMessageA(&msg);

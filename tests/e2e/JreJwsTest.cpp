@@ -547,6 +547,31 @@ TEST_F(JreJwsRun, ApplicationDataFolderOutsideTheCodePage)
                                      .find("set _PROFILE_APPDATA=Jws Data\r\n"));
 }
 
+// A quit message while the runtime installer runs (another program ending
+// the setup's thread) ends the run at once: the installer goes on with its
+// script, Web Start is not configured, and the exit code tells the caller
+// that the run was cancelled, not done.
+TEST_F(JreJwsRun, QuitMessageDuringTheRuntimeInstallIsNoSuccess)
+{
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n"
+                                  "[SilentJRESetupScript]\r\n1=[Header]\r\n");
+    medium.AddFake("runtime.exe", {"sleep=3000"});
+    RunOptions options;
+    options.args = "-jrejws -log setup.log";
+    options.rules = {{"", "", "quit"}};
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ(1602u, r.exitCode) << r.Report();
+    ASSERT_EQ(1u, r.dialogs.size()) << r.Report();
+    EXPECT_EQ("Installing Java Runtime Environment...", r.dialogs[0].text);
+    EXPECT_NE(nullptr, r.Fake("runtime.exe")) << r.Report();
+    EXPECT_TRUE(medium.Exists("jre.iss"));
+    EXPECT_EQ("(missing)", ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue));
+    const std::string log = medium.ReadFile("setup.log");
+    EXPECT_NE(std::string::npos, log.find("quit message while the runtime installer runs")) << log;
+    EXPECT_NE(std::string::npos, log.find("exit code 1602")) << log;
+}
+
 // A runtime installer that fails: its exit code is the run's, and the Web
 // Start part still runs.
 TEST_F(JreJwsRun, RuntimeInstallersFailureIsTheExitCode)
