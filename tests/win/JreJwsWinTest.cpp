@@ -192,4 +192,25 @@ TEST(WebStartFolders, MadeProtectedOrTakenOnTheHandle)
     harness::RemoveLink(link);
 }
 
+// A file made anew in place of a hard link is a new file: the other name's
+// file keeps its bytes and its access list.
+TEST(WebStartFolders, FreshFileNeverWritesThroughAHardLink)
+{
+    harness::Medium medium;
+    medium.WriteFile("victim", "victim\r\n");
+    ASSERT_TRUE(OpenToEveryone(medium.Path("victim")));
+    const std::string before = SecurityText(medium.Path("victim"));
+    ASSERT_TRUE(CreateHardLinkA(medium.Path("check.bat").c_str(), medium.Path("victim").c_str(),
+                                nullptr));
+    const std::vector<unsigned char> security = DeploymentSecurity(false, true);
+    ASSERT_TRUE(CreateFreshFile(medium.Path("check.bat"), "@echo off\r\n", &security));
+    EXPECT_EQ("victim\r\n", medium.ReadFile("victim"));
+    EXPECT_EQ(before, SecurityText(medium.Path("victim")));
+    EXPECT_EQ("@echo off\r\n", medium.ReadFile("check.bat"));
+    CHandle made(OpenEntryItself(medium.Path("check.bat")));
+    FolderFacts facts;
+    ASSERT_TRUE(ReadEntryFacts(made.Get(), facts));
+    EXPECT_EQ(1u, facts.links);
+}
+
 }  // namespace
