@@ -1,36 +1,14 @@
 #include "app/EffectRules.h"
 
-namespace {
+#include "process/CommandQuote.h"
 
-bool IsWhite(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+#include <algorithm>
+
+namespace {
 
 char Lower(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// The end of a quoted value that starts at the opening quote: the position
-// of the closing quote (or the text's end). A quote after an odd number of
-// backslashes is part of the value.
-size_t ClosingQuote(const std::string& text, size_t open)
-{
-    size_t i = open + 1;
-    while (i < text.size()) {
-        size_t backslashes = 0;
-        while (i < text.size() && text[i] == '\\') {
-            ++backslashes;
-            ++i;
-        }
-        if (i >= text.size())
-            break;
-        if (text[i] == '"' && backslashes % 2 == 0)
-            return i;
-        ++i;
-    }
-    return text.size();
 }
 
 // At least `digits` digits, zeros in front; a negative value gets its sign.
@@ -74,50 +52,44 @@ bool IsSecretName(const std::string& name)
     lower.reserve(name.size());
     for (char c : name)
         lower += Lower(c);
-    for (const char* word : {"password", "secret", "token", "key"})
+    for (const char* word : {"password", "passwd", "pwd", "secret", "token", "credential", "key"})
         if (lower.find(word) != std::string::npos)
             return true;
     return false;
 }
 
-std::string MaskSecrets(const std::string& text, SecretEnd end)
+std::string MaskSecrets(const std::string& text, SecretEnd end, unsigned codePage)
 {
+    // A line feed never stands unquoted inside an argument we build
+    // (QuoteArgument quotes it), so it ends a word in a command line too; a
+    // box's entries end at either line break.
+    const char* blanks = end == SecretEnd::Line ? " \t\r\n" : " \t\n";
     std::string out;
     size_t copied = 0;
-    size_t eq = text.find('=');
-    while (eq != std::string::npos) {
-        size_t nameStart = eq;
-        while (nameStart > 0 && !IsWhite(text[nameStart - 1]) && text[nameStart - 1] != '"' &&
-               text[nameStart - 1] != '=')
-            --nameStart;
-        size_t next = eq + 1;
-        if (IsSecretName(text.substr(nameStart, eq - nameStart))) {
-            size_t valueStart = eq + 1;
-            size_t valueEnd = valueStart;
-            // A quote right before the name opens a word when it starts the
-            // text or follows white space; a closing one follows a value.
-            const bool quotedWord = nameStart > 0 && text[nameStart - 1] == '"' &&
-                                    (nameStart == 1 || IsWhite(text[nameStart - 2]));
-            if (valueStart < text.size() && text[valueStart] == '"') {
-                ++valueStart;
-                valueEnd = ClosingQuote(text, valueStart - 1);
-            } else if (quotedWord) {
-                valueEnd = ClosingQuote(text, nameStart - 1);
-            } else if (end == SecretEnd::Line) {
-                while (valueEnd < text.size() && text[valueEnd] != '\n' && text[valueEnd] != '\r')
-                    ++valueEnd;
-            } else {
-                while (valueEnd < text.size() && !IsWhite(text[valueEnd]))
-                    ++valueEnd;
-            }
-            if (valueEnd > valueStart) {
-                out.append(text, copied, valueStart - copied);
-                out += "***";
-                copied = valueEnd;
-            }
-            next = valueEnd;
+    for (const CommandWord& word : SplitCommandWords(text, codePage, blanks)) {
+        if (word.begin < copied)
+            continue;  // inside a value masked to its line's end
+        const size_t equals = word.text.find('=');
+        if (equals == std::string::npos || !IsSecretName(word.text.substr(0, equals)))
+            continue;
+        const size_t value = word.from[equals] + 1;
+        const bool inside = word.inQuotes[equals];
+        const bool opens = !inside && value < text.size() && text[value] == '"';
+        size_t valueEnd = word.end;
+        bool empty = equals + 1 == word.text.size();
+        if (end == SecretEnd::Line && !inside && !opens) {
+            // Blanks too: "name= value" is one entry.
+            const size_t lineEnd = text.find_first_of("\r\n", value);
+            valueEnd = std::max(valueEnd, lineEnd == std::string::npos ? text.size() : lineEnd);
+            empty = valueEnd == value;
         }
-        eq = next < text.size() ? text.find('=', next) : std::string::npos;
+        if (empty)
+            continue;
+        out.append(text, copied, value - copied);
+        out += opens ? "\"***" : "***";
+        if ((inside || opens) && !word.endsInQuotes)
+            out += '"';
+        copied = valueEnd;
     }
     out.append(text, copied, std::string::npos);
     return out;
@@ -136,9 +108,9 @@ std::string StartDescription(bool shell, bool wait, bool hidden, const std::stri
     return text;
 }
 
-std::string LogLineText(const std::string& event)
+std::string LogLineText(const std::string& event, unsigned codePage)
 {
-    const std::string masked = MaskSecrets(event);
+    const std::string masked = MaskSecrets(event, SecretEnd::Blank, codePage);
     std::string out;
     out.reserve(masked.size());
     for (size_t i = 0; i < masked.size(); ++i) {

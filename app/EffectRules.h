@@ -26,22 +26,28 @@ enum class Verdict {
 // restart Windows. A dry run shows no window and ends at the first effect.
 Verdict DecideEffect(RunMode mode, EffectKind kind);
 
-// A property name that suggests a secret: it contains "password", "secret",
-// "token" or "key", in any letter case.
+// A property name that suggests a secret: it contains "password", "passwd",
+// "pwd", "secret", "token", "credential" or "key" (so "apikey", "api_key",
+// "api-key" and "api.key" too), in any letter case.
 bool IsSecretName(const std::string& name);
 
-// Where an unquoted secret value ends: at white space, as in a command line,
-// or at the end of its line, as in the entries of a message box (the
-// duplicate-entry warning, the debug boxes).
+// Where an unquoted secret value ends: at the end of its word, as in a
+// command line, or at the end of its line, as in the entries of a message
+// box (the duplicate-entry warning, the debug boxes).
 enum class SecretEnd { Blank, Line };
 
 // The text with the value of every name=value whose name suggests a secret
-// replaced by "***". The name is the word before the "=" (so "-Dx.password"
-// counts); a value in double quotes keeps them and ends at the closing quote
-// by the C runtime's rules, as does a value whose word a quote opened before
-// the name ("-Dx.password=a b"); any other value ends as end says. An empty
-// value stays empty.
-std::string MaskSecrets(const std::string& text, SecretEnd end = SecretEnd::Blank);
+// replaced by "***". The text is split into words as the C runtime splits a
+// command line (process/CommandQuote.h; line breaks outside quotes end a word
+// too), so the name is the one the program receives: quotes and escapes
+// taken out, up to its first "=" ("-D\"x.password\"=v" counts). The whole
+// value goes, however it is quoted; quotes around it are kept so that the
+// masked text splits into the same words ("-Dx.password=\"***\"",
+// "\"-Dx.password=***\""). With SecretEnd::Line an unquoted value runs to the
+// end of its line. An empty value stays empty. The code page is that of the
+// text (0: a byte is a character).
+std::string MaskSecrets(const std::string& text, SecretEnd end = SecretEnd::Blank,
+                        unsigned codePage = 0);
 
 // How a program start is logged and reported: "start (process, awaited): "
 // followed by the command line as created, or "start (shell, hidden, not
@@ -50,7 +56,7 @@ std::string StartDescription(bool shell, bool wait, bool hidden, const std::stri
                              const std::string& parameters);
 
 // One event as a line of the log: secrets masked, line breaks written as \n.
-std::string LogLineText(const std::string& event);
+std::string LogLineText(const std::string& event, unsigned codePage = 0);
 
 // What became of the Java installer, for the last line of the log.
 enum class InstallerStart {

@@ -138,7 +138,7 @@ void CEffects::Emit(const std::string& event)
     GetLocalTime(&now);
     const std::string line = LogTimeStamp(LogTime{now.wYear, now.wMonth, now.wDay, now.wHour,
                                                   now.wMinute, now.wSecond, now.wMilliseconds}) +
-                             "  " + LogLineText(event);
+                             "  " + LogLineText(event, GetACP());
     if (m_bHolding)
         m_arrHeld.push_back(Held{line, false, std::string(), std::string(), 0});
     else
@@ -174,9 +174,9 @@ int CEffects::ShowBox(bool show, const std::string& text, const std::string& cap
     const bool shown = show && DecideEffect(m_mode, EffectKind::Window) == Verdict::Perform;
     const int answer = shown ? MessageBoxA(nullptr, text.c_str(), caption.c_str(), type) : IDOK;
     // A box holds entries, one to a line: a secret value runs to its line end.
-    Note({kind, " \"", MaskSecrets(caption, SecretEnd::Line).c_str(),
+    Note({kind, " \"", MaskSecrets(caption, SecretEnd::Line, GetACP()).c_str(),
           shown || !show ? "\": " : "\" (not shown): ",
-          MaskSecrets(logText ? logText : text, SecretEnd::Line).c_str(),
+          MaskSecrets(logText ? logText : text, SecretEnd::Line, GetACP()).c_str(),
           show ? " -> " : "", show ? AnswerName(answer) : ""});
     return answer;
 }

@@ -39,6 +39,32 @@ std::vector<unsigned char> SidBytes(const std::string& text)
     return sid;
 }
 
+std::string DescriptorOwner(const std::vector<unsigned char>& d)
+{
+    const auto at = [&d](size_t i, int bytes) {
+        uint64_t value = 0;
+        for (int k = bytes - 1; k >= 0; --k)
+            value = value << 8 | d[i + static_cast<size_t>(k)];
+        return value;
+    };
+    // Self-relative (SE_SELF_RELATIVE): the owner is an offset, not a pointer.
+    if (d.size() < 20 || !(at(2, 2) & 0x8000))
+        return std::string();
+    const size_t owner = static_cast<size_t>(at(4, 4));
+    if (owner < 20 || owner + 8 > d.size() || d[owner] != 1)
+        return std::string();
+    const size_t count = d[owner + 1];
+    if (owner + 8 + 4 * count > d.size())
+        return std::string();
+    uint64_t authority = 0;  // big-endian, unlike the rest
+    for (size_t k = 0; k < 6; ++k)
+        authority = authority << 8 | d[owner + 2 + k];
+    std::string text = "S-1-" + std::to_string(authority);
+    for (size_t k = 0; k < count; ++k)
+        text += "-" + std::to_string(at(owner + 8 + 4 * k, 4));
+    return text;
+}
+
 std::vector<unsigned char> SecurityDescriptor(const std::vector<unsigned char>& owner,
                                               const std::vector<AllowEntry>& entries,
                                               bool protect)

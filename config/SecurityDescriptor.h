@@ -10,6 +10,11 @@
 // A security identifier in its binary form; empty when the text is no SID.
 std::vector<unsigned char> SidBytes(const std::string& text);
 
+// The owner of a self-relative security descriptor (as the system hands one
+// out) in text form ("S-1-5-32-544"); empty when it names none or the bytes
+// do not hold one.
+std::string DescriptorOwner(const std::vector<unsigned char>& descriptor);
+
 // One allowing entry of an access list.
 struct AllowEntry {
     std::vector<unsigned char> sid;

@@ -11,6 +11,7 @@
 #include "framework/SystemLibrary.h"
 #include "java/JreJwsRules.h"
 #include "java/JvmLocator.h"
+#include "java/WebStartFolders.h"
 #include "process/Reboot.h"
 #include "process/WindowWatcher.h"
 #include "res/resource.h"
@@ -26,16 +27,18 @@ const char kNamePrefix[] = "Java Web Start + ";
 const char kShellFoldersKey[] =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-// Creates the file anew with the bytes given. False when it cannot be created.
-// With fresh, a file of that name is deleted first and the new one must be
-// new: a hard link left in its place never leads the write to another file.
-bool WriteWholeFile(const std::string& path, const std::string& bytes, bool fresh = false)
+// Creates the file anew with the bytes given (and, on the NT family, the
+// security given). False when it cannot be created. With fresh, a file of
+// that name is deleted first and the new one must be new: a hard link left
+// in its place never leads the write to another file.
+bool WriteWholeFile(const std::string& path, const std::string& bytes, bool fresh = false,
+                    const std::vector<unsigned char>* security = nullptr)
 {
     Effects().Act(EffectKind::Write, {"write file ", path.c_str()});
     if (fresh)
-        DeleteFileA(path.c_str());
-    CHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr,
-                             fresh ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return CreateFreshFile(path, bytes, security);
+    CHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid())
         return false;
     DWORD written = 0;
@@ -95,104 +98,49 @@ void ReplaceInFile(const std::string& path, const PropertyList& settings)
     ReplaceFileBytes(path, ReplacePropertySettings(bytes, settings));
 }
 
-// Gives a file or folder the owner and protection of DeploymentSecurity; the
-// system's error code when either did not take. A folder made by someone
-// else may not let even an administrator change its owner: taking ownership
-// is then the privilege of administrators, enabled for that one call.
-DWORD ProtectForAdministrators(const std::string& path, bool folder, bool protect,
-                               bool usersMayChange = false)
-{
-    // Looked up: Windows 95 need not have it.
-    typedef BOOL(WINAPI * SetFileSecurityFn)(LPCSTR, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR);
-    static const auto setFileSecurity = reinterpret_cast<SetFileSecurityFn>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("advapi32.dll"), "SetFileSecurityA")));
-    if (!setFileSecurity)
-        return ERROR_PROC_NOT_FOUND;
-    std::vector<unsigned char> security = DeploymentSecurity(folder, protect, usersMayChange);
-    if (!setFileSecurity(path.c_str(), OWNER_SECURITY_INFORMATION, security.data())) {
-        const DWORD denied = GetLastError();
-        HANDLE raw = nullptr;
-        if (denied != ERROR_ACCESS_DENIED ||
-            !OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &raw))
-            return denied;
-        CHandle token(raw);
-        TOKEN_PRIVILEGES take = {};
-        take.PrivilegeCount = 1;
-        take.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
-        TOKEN_PRIVILEGES before = {};
-        DWORD size = sizeof before;
-        if (!LookupPrivilegeValueA(nullptr, "SeTakeOwnershipPrivilege", &take.Privileges[0].Luid) ||
-            !AdjustTokenPrivileges(token.Get(), FALSE, &take, sizeof before, &before, &size) ||
-            GetLastError() == ERROR_NOT_ALL_ASSIGNED)
-            return denied;
-        const BOOL owned = setFileSecurity(path.c_str(), OWNER_SECURITY_INFORMATION,
-                                           security.data());
-        const DWORD error = GetLastError();
-        AdjustTokenPrivileges(token.Get(), FALSE, &before, 0, nullptr, nullptr);
-        if (!owned)
-            return error;
-    }
-    return setFileSecurity(path.c_str(), DACL_SECURITY_INFORMATION, security.data())
-               ? ERROR_SUCCESS
-               : GetLastError();
-}
-
-// Also a file whose access list lets nobody read it.
-bool Exists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// A junction or symbolic link: protecting or writing through it would change
-// whatever folder or file it points to.
+// A junction or symbolic link: writing through it would change whatever
+// folder it points to.
 bool IsReparsePoint(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-std::string CannotProtectText(const std::string& path, DWORD error)
-{
-    return path + " cannot be protected against changes by users.\n\n" + SystemErrorText(error) +
-           "(error " + std::to_string(error) + ")";
-}
+// The Web Start folders, held open from their check until the batch and the
+// settings copy are written in them.
+struct HeldFolders {
+    CHandle base, deployment, cache;
+};
 
 // Makes the Web Start folders ours before anything is written in them: the
-// base folder and Deployment for administrators only (an existing one is
-// taken over, with the files left in Deployment), the cache below the base
-// changeable by users, as the shared cache needs. Nothing is followed: a
-// link anywhere on the way stops it. "" when all is done, else why not.
-// Windows 95, 98 and ME have no file security: the folders are only made.
+// base folder and Deployment for administrators only, the cache below the
+// base changeable by users, as the shared cache needs. A folder that is
+// there already is used only when an administrator made it (TakeFolder).
+// Nothing is followed: a link anywhere on the way stops it. "" when all is
+// done, else why not. Windows 95, 98 and ME have no file security: the
+// folders are only made.
 std::string SecureWebStartFolders(const std::string& base, const std::string& cache,
-                                  const std::string& deployment,
-                                  const std::vector<std::string>& files, bool secured,
-                                  bool protect)
+                                  const std::string& deployment, bool secured, bool protect,
+                                  HeldFolders& held)
 {
     struct Folder {
         const std::string& path;
         bool usersMayChange;
+        CHandle& handle;
     };
-    for (const Folder& folder : {Folder{base, false}, Folder{deployment, false},
-                                 Folder{cache, true}}) {
-        if (IsReparsePoint(folder.path))
-            return folder.path + " is a link to another place.";
-        if (!Exists(folder.path))
-            CreateDirectoryPath(folder.path);
-        if (!secured)
+    for (const Folder& folder : {Folder{base, false, held.base},
+                                 Folder{deployment, false, held.deployment},
+                                 Folder{cache, true, held.cache}}) {
+        if (!secured) {
+            if (IsReparsePoint(folder.path))
+                return folder.path + " is a link to another place.";
+            CreateDirectoryA(folder.path.c_str(), nullptr);
             continue;
-        const DWORD error = ProtectForAdministrators(folder.path, true, protect,
-                                                     folder.usersMayChange);
-        if (error != ERROR_SUCCESS)
-            return CannotProtectText(folder.path, error);
-    }
-    for (const std::string& file : files) {
-        if (IsReparsePoint(file))
-            return file + " is a link to another place.";
-        if (!secured || !Exists(file))
-            continue;
-        const DWORD error = ProtectForAdministrators(file, false, protect);
-        if (error != ERROR_SUCCESS)
-            return CannotProtectText(file, error);
+        }
+        const std::string refusal = TakeFolder(
+            folder.path, DeploymentSecurity(true, protect, folder.usersMayChange), folder.handle);
+        if (!refusal.empty())
+            return refusal;
     }
     return std::string();
 }
@@ -240,8 +188,13 @@ bool CSetupApp::InstallDeliveredJRE()
                 if (msg.message == WM_QUIT) {
                     // The run ends now; the installer goes on and still
                     // needs its script. Our own thread and window go first.
+                    // Neither the runtime nor Web Start is known to be
+                    // set up: a caller must not read this end as success.
                     StopWatcherThread();
                     CloseProgressDialog(progress);
+                    Effects().Note({"quit message while the runtime installer runs: the run "
+                                    "ends, the installer goes on, Web Start is not configured"});
+                    EndRun(RunOutcome::Cancelled);
                     return false;
                 }
                 DispatchMessageA(&msg);
@@ -329,15 +282,21 @@ void CSetupApp::ConfigureWebStart()
     const DWORD version = GetVersion();
     const bool secured = !(version & 0x80000000);
     const bool protect = LOBYTE(LOWORD(version)) >= 5;
-    const std::string refusal =
-        SecureWebStartFolders(baseFolder, baseFolder + "\\cache", deployment,
-                              {machineCopy, batchFile}, secured, protect);
-    // A new copy, never a write through whatever was left in its place.
+    HeldFolders held;
+    const std::string refusal = SecureWebStartFolders(baseFolder, baseFolder + "\\cache",
+                                                      deployment, secured, protect, held);
+    if (!refusal.empty())
+        Effects().Note({"Web Start folders refused: ", refusal.c_str()});
+    // Both files are made anew, protected from their first moment; whatever
+    // was left in their place (a link, a file of another owner) is removed,
+    // never written through or re-owned.
+    const std::vector<unsigned char> fileSecurity = DeploymentSecurity(false, protect);
+    const std::vector<unsigned char>* security = secured ? &fileSecurity : nullptr;
     if (refusal.empty()) {
-        DeleteFileA(machineCopy.c_str());
-        if (!userConfigFile.empty() &&
-            CopyFileA(userConfigFile.c_str(), machineCopy.c_str(), TRUE) && secured)
-            ProtectForAdministrators(machineCopy, false, protect);
+        std::string settings;
+        if (userConfigFile.empty() || !ReadFileBytes(userConfigFile, settings) ||
+            !CreateFreshFile(machineCopy, settings, security))
+            DeleteFileA(machineCopy.c_str());
     }
 
     const std::string leaf = PathLeaf(appData, GetACP());
@@ -349,13 +308,11 @@ void CSetupApp::ConfigureWebStart()
     } else if (!refusal.empty()) {
         DebugBox("check.bat not written", refusal);
         EndRun(RunOutcome::WebStartNotConfigured);
-    } else if (!WriteWholeFile(batchFile, CheckBatchText(leaf, baseFolder), true)) {
+    } else if (!WriteWholeFile(batchFile, CheckBatchText(leaf, baseFolder), true, security)) {
         DebugBox("check.bat not written", batchFile + " cannot be made anew.\n\n" +
                                               SystemErrorText(GetLastError()));
         EndRun(RunOutcome::WebStartNotConfigured);
     } else {
-        if (secured)
-            ProtectForAdministrators(batchFile, false, protect);
         if (!StartCommand(batchFile, "", true, false, true))
             EndRun(RunOutcome::FatalError);
         WriteRegistryString("Software\\Microsoft\\Windows\\CurrentVersion\\Run",

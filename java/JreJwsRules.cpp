@@ -159,6 +159,29 @@ std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect, bool us
     return descriptor;
 }
 
+bool IsTrustedOwner(const std::string& sid)
+{
+    return sid == "S-1-5-32-544" || sid == "S-1-5-18";
+}
+
+std::string FolderRefusal(const std::string& path, const FolderFacts& facts)
+{
+    const unsigned long directory = 0x10, reparsePoint = 0x400;  // FILE_ATTRIBUTE_*
+    if (facts.attributes & reparsePoint)
+        return path + " is a link to another place.";
+    if (!(facts.attributes & directory))
+        return path + " is not a folder.";
+    if (facts.links != 1)
+        return path + " has more than one name (a hard link).";
+    if (!facts.madeNow && !IsTrustedOwner(facts.owner))
+        return path + " was made by " +
+               (facts.owner.empty() ? std::string("an owner that cannot be read")
+                                    : "another account (" + facts.owner + ")") +
+               ", not by an administrator: it is not taken over. Remove it, or give it to the "
+               "Administrators group, and run the setup again.";
+    return std::string();
+}
+
 namespace {
 
 // Without a player address the two player keys (third and fourth) are not ours.

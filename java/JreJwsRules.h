@@ -64,6 +64,26 @@ bool IsUsableInCheckBatch(const std::string& appDataLeaf);
 std::vector<unsigned char> DeploymentSecurity(bool folder, bool protect,
                                               bool usersMayChange = false);
 
+// What was found of a Web Start folder (the base, Deployment, cache), read
+// on a handle to the entry itself, never to what a link points to.
+struct FolderFacts {
+    bool madeNow = false;          // this run created it, protected from the start
+    unsigned long attributes = 0;  // FILE_ATTRIBUTE_* of the entry
+    unsigned long links = 1;       // the names it has
+    std::string owner;             // its owner as SID text (one that was there)
+};
+
+// An owner that only administrators can have put there: the Administrators
+// group or SYSTEM.
+bool IsTrustedOwner(const std::string& sid);
+
+// Why the folder must not be used, "" when it may: a junction or symbolic
+// link, no folder, more than one name, or (one that was there before) an
+// owner other than the Administrators or the system, since whoever made it
+// may still hold it open with the right to change its access list, and can
+// replace the batch file after it was protected.
+std::string FolderRefusal(const std::string& path, const FolderFacts& facts);
+
 // The settings of "javaws.cfg", in the order they are written. The player
 // address, cache and splash values are given unescaped. Without a player
 // address the two player keys are not ours: they are left as the file has them.

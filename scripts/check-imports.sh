@@ -16,8 +16,8 @@ allowed_dlls="kernel32.dll user32.dll gdi32.dll advapi32.dll msvcrt.dll"
 # are loaded at run time). The wide forms read on the NT family are looked
 # up too: Windows 95 lacks some.
 forbidden_funcs="GlobalMemoryStatusEx GetDiskFreeSpaceExA SetWinEventHook UnhookWinEvent
-  SetFileSecurityA GetShortPathNameW SetCurrentDirectoryW GetEnvironmentVariableW
-  RegQueryValueExW MessageBoxW AttachConsole"
+  SetFileSecurityA GetKernelObjectSecurity SetKernelObjectSecurity GetShortPathNameW
+  SetCurrentDirectoryW GetEnvironmentVariableW RegQueryValueExW MessageBoxW AttachConsole"
 
 dump=$("$objdump" -p "$exe") || { echo "cannot read $exe"; exit 1; }
 status=0

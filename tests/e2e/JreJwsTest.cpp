@@ -2,6 +2,7 @@
 // Start set up for the product, as the installer, the Web Start program, the
 // files and the registry see it.
 #include "tests/harness/Harness.h"
+#include "tests/harness/WineDrives.h"
 
 #include <gtest/gtest.h>
 #include <sddl.h>
@@ -288,12 +289,16 @@ TEST_F(JreJwsRun, KeepsEverySettingOfRealisticFilesThatIsNotOurs)
 
 // Windows runs the batch file at every user's log-on, administrators' too:
 // on the NT family nobody but administrators and the system may change it,
-// its folder or the settings it copies, also where someone made them before
-// and let everyone change them. Wine keeps of a descriptor only what Unix
-// permissions carry (the owner stays the user, the access list becomes
-// permission bits), so here it shows as everyone's access gone; the exact
-// descriptor is compared with the system's own in the Windows tests. The 95
-// family has no file security: there the files stay as they were made.
+// its folder or the settings it copies, also where an administrator made
+// them before and let everyone change them. Wine keeps of a descriptor only
+// what Unix permissions carry (the owner stays the user, the access list
+// becomes permission bits), so here it shows as everyone's access gone; the
+// exact descriptor is compared with the system's own in the Windows tests.
+// Known difference: the folders this test makes read under Wine as the
+// user's, not the Administrators' (as on Windows, where the test runs
+// elevated), so there they are refused as made by another account, and
+// nothing in them changes. The 95 family has no file security: there the
+// files stay as they were made.
 TEST_F(JreJwsRun, OnlyAdministratorsMayChangeTheLogOnBatch)
 {
     medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n");
@@ -327,6 +332,14 @@ TEST_F(JreJwsRun, OnlyAdministratorsMayChangeTheLogOnBatch)
         ASSERT_FALSE(r.timedOut) << r.Report();
 
         const bool nt = windows != std::string("win98");
+        if (nt && IsWine()) {
+            EXPECT_EQ(17u, r.exitCode) << windows << r.Report();
+            for (size_t i = 0; i < paths.size(); ++i)
+                EXPECT_EQ(planted[i], SecurityText(paths[i])) << windows << " " << paths[i];
+            EXPECT_EQ("echo planted", Lines(ReadWholeFile(paths[2]))[0]) << windows;
+            EXPECT_EQ("(missing)", ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue)) << windows;
+            continue;
+        }
         for (size_t i = 0; i < paths.size(); ++i) {
             const std::string after = SecurityText(paths[i]);
             if (nt) {
@@ -392,7 +405,12 @@ TEST_F(JreJwsRun, FollowsNoLinkToTheLogOnBatch)
             return d.caption == "check.bat not written";
         });
         ASSERT_NE(r.dialogs.end(), box) << r.Report();
-        EXPECT_EQ(link + " is a link to another place.", box->text);
+        // Known difference: under Wine the base this test made reads as the
+        // user's, so it is refused before Deployment is looked at.
+        if (link == deployment && IsWine())
+            EXPECT_EQ(0u, box->text.find(base + " was made by another account")) << box->text;
+        else
+            EXPECT_EQ(link + " is a link to another place.", box->text);
         RemoveFolder(link + "\\");
     }
 
@@ -409,12 +427,63 @@ TEST_F(JreJwsRun, FollowsNoLinkToTheLogOnBatch)
     options.args = "-jrejws -q";
     RunResult r = RunMedium(medium, options);
     ASSERT_FALSE(r.timedOut) << r.Report();
-    EXPECT_EQ(0u, r.exitCode) << r.Report();
     for (const char* file : files)
         EXPECT_EQ("victim\r\n", medium.ReadFile(std::string("victim ") + file)) << file;
+    if (IsWine()) {  // known difference: the folders read as the user's (see above)
+        EXPECT_EQ(17u, r.exitCode) << r.Report();
+        return;
+    }
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
     EXPECT_EQ(8u, Lines(ReadWholeFile(deployment + "\\check.bat")).size());
     EXPECT_EQ("user.key=u", Lines(ReadWholeFile(deployment + "\\deployment.properties"))[0]);
     EXPECT_EQ(deployment + "\\check.bat", ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue));
+}
+
+// A Web Start folder that another account made is never taken over: its
+// maker may hold it open with the right to change its access list and swap
+// the batch later. The run writes nothing in it, registers nothing, ends
+// with 17 and logs why. The test gives the folder to its own account (under
+// Wine every folder reads as the user's anyway).
+TEST_F(JreJwsRun, RefusesWebStartFoldersAnotherAccountMade)
+{
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n");
+    medium.AddFake("runtime.exe");
+    medium.WriteFile("Jws Data\\Sun\\Java\\Deployment\\deployment.properties", "user.key=u\r\n");
+    const std::string deployment = base + "\\Deployment";
+    ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryA(deployment.c_str(), nullptr));
+    const std::string batch = deployment + "\\check.bat";
+    const std::string copy = deployment + "\\deployment.properties";
+    for (const std::string& file : {batch, copy})
+        if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
+            std::fputs("echo planted\r\n", f);
+            std::fclose(f);
+        }
+    HANDLE token = nullptr;
+    ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+    std::vector<char> user(256);
+    DWORD size = 0;
+    ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()),
+                                    &size));
+    CloseHandle(token);
+    SECURITY_DESCRIPTOR owned;
+    InitializeSecurityDescriptor(&owned, SECURITY_DESCRIPTOR_REVISION);
+    SetSecurityDescriptorOwner(&owned, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, FALSE);
+    ASSERT_TRUE(SetFileSecurityA(base.c_str(), OWNER_SECURITY_INFORMATION, &owned));
+
+    RunOptions options;
+    options.args = "-jrejws -q -log setup.log";
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ(17u, r.exitCode) << r.Report();
+    EXPECT_EQ("echo planted\r\n", ReadWholeFile(batch));
+    EXPECT_EQ("echo planted\r\n", ReadWholeFile(copy));
+    EXPECT_EQ("(missing)", ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((base + "\\cache").c_str()));
+    const std::string log = medium.ReadFile("setup.log");
+    EXPECT_NE(std::string::npos,
+              log.find("Web Start folders refused: " + base + " was made by another account (S-1-5-"))
+        << log;
 }
 
 // A registered Web Start program that cannot be started is a failure the
@@ -503,6 +572,9 @@ TEST_F(JreJwsRun, InstallerThatCannotBeStarted)
         EXPECT_EQ(base + "\\Deployment\\check.bat",
                   ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue)) << exe;
         registry.DeleteValue(HKEY_LOCAL_MACHINE, kRunKey, kRunValue);
+        // Each run makes the Web Start folder afresh: under Wine the one a
+        // run left reads as the user's and would be refused.
+        RemoveFolder(base + "\\");
     }
 }
 
@@ -545,6 +617,31 @@ TEST_F(JreJwsRun, ApplicationDataFolderOutsideTheCodePage)
     // The batch file names the folder by its own name, for every profile.
     EXPECT_NE(std::string::npos, ReadWholeFile(base + "\\Deployment\\check.bat")
                                      .find("set _PROFILE_APPDATA=Jws Data\r\n"));
+}
+
+// A quit message while the runtime installer runs (another program ending
+// the setup's thread) ends the run at once: the installer goes on with its
+// script, Web Start is not configured, and the exit code tells the caller
+// that the run was cancelled, not done.
+TEST_F(JreJwsRun, QuitMessageDuringTheRuntimeInstallIsNoSuccess)
+{
+    medium.WriteFile("setup.ini", "[SilentJRESetup]\r\njreSetupExe=runtime.exe\r\n"
+                                  "[SilentJRESetupScript]\r\n1=[Header]\r\n");
+    medium.AddFake("runtime.exe", {"sleep=3000"});
+    RunOptions options;
+    options.args = "-jrejws -log setup.log";
+    options.rules = {{"", "", "quit"}};
+    RunResult r = RunMedium(medium, options);
+    ASSERT_FALSE(r.timedOut) << r.Report();
+    EXPECT_EQ(1602u, r.exitCode) << r.Report();
+    ASSERT_EQ(1u, r.dialogs.size()) << r.Report();
+    EXPECT_EQ("Installing Java Runtime Environment...", r.dialogs[0].text);
+    EXPECT_NE(nullptr, r.Fake("runtime.exe")) << r.Report();
+    EXPECT_TRUE(medium.Exists("jre.iss"));
+    EXPECT_EQ("(missing)", ReadString(HKEY_LOCAL_MACHINE, kRunKey, kRunValue));
+    const std::string log = medium.ReadFile("setup.log");
+    EXPECT_NE(std::string::npos, log.find("quit message while the runtime installer runs")) << log;
+    EXPECT_NE(std::string::npos, log.find("exit code 1602")) << log;
 }
 
 // A runtime installer that fails: its exit code is the run's, and the Web

@@ -295,6 +295,11 @@ private:
                     d.answer = "pressed Escape";
                     return;
                 }
+                if (r.action == "quit") {
+                    PostThreadMessageA(GetWindowThreadProcessId(hwnd, nullptr), WM_QUIT, 0, 0);
+                    d.answer = "sent a quit message to its thread";
+                    return;
+                }
                 if (r.action == "syscommand") {
                     PostMessageA(hwnd, WM_SYSCOMMAND, std::stoul(r.press, nullptr, 0), 0);
                     d.answer = "chose system command " + r.press;

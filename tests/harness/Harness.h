@@ -180,9 +180,10 @@ struct Dialog {
 // How the driver answers a dialog whose caption contains `caption`
 // (empty matches every dialog): press the button with text `press`,
 // or with action "close" (WM_CLOSE), "leave" (let it be), "escape" (the
-// Escape key) or "syscommand" (the system-menu command whose number is
-// `press`; the dialog stays and is answered as usual after two seconds,
-// times Patience()).
+// Escape key), "quit" (a quit message posted to the thread that owns the
+// dialog, as another program can post it; the dialog is then left) or
+// "syscommand" (the system-menu command whose number is `press`; the dialog
+// stays and is answered as usual after two seconds, times Patience()).
 struct Rule {
     std::string caption;
     std::string press;

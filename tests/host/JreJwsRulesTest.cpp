@@ -163,4 +163,51 @@ TEST(WebStartValues, SettingsInTableOrder)
               keys(UserConfigGroup1("", "c", "s")));
 }
 
+// A folder on the way to the log-on batch is used only when it is the
+// folder itself, with one name, and this run made it or only an
+// administrator can have.
+TEST(WebStartFolders, RefusesLinksAndFoldersOthersMade)
+{
+    const unsigned long folder = 0x10, link = 0x410, file = 0x20;
+    const std::string admins = "S-1-5-32-544", system = "S-1-5-18";
+    const std::string user = "S-1-5-21-1004336348-1177238915-682003330-1001";
+    const std::string p = "C:\\JavaWebStart";
+    struct Case {
+        FolderFacts facts;
+        std::string refusal;
+    } cases[] = {
+        {{true, folder, 1, ""}, ""},
+        {{false, folder, 1, admins}, ""},
+        {{false, folder, 1, system}, ""},
+        // Made by a user, who may still hold it open to change its access
+        // list; also when this very account made it without elevation.
+        {{false, folder, 1, user},
+         p + " was made by another account (" + user + "), not by an administrator: it is not "
+             "taken over. Remove it, or give it to the Administrators group, and run the setup "
+             "again."},
+        {{false, folder, 1, ""},
+         p + " was made by an owner that cannot be read, not by an administrator: it is not "
+             "taken over. Remove it, or give it to the Administrators group, and run the setup "
+             "again."},
+        {{false, folder, 1, "S-1-5-32-545"}, p + " was made by another account (S-1-5-32-545), "
+                                                 "not by an administrator: it is not taken over. "
+                                                 "Remove it, or give it to the Administrators "
+                                                 "group, and run the setup again."},
+        // A link is refused whoever made it, before its owner is asked.
+        {{false, link, 1, admins}, p + " is a link to another place."},
+        {{false, link, 1, user}, p + " is a link to another place."},
+        {{true, link, 1, ""}, p + " is a link to another place."},
+        {{false, file, 1, admins}, p + " is not a folder."},
+        {{false, folder, 2, admins}, p + " has more than one name (a hard link)."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.refusal, FolderRefusal(p, c.facts)) << c.facts.attributes << " " << c.facts.owner;
+
+    for (const std::string& sid : {admins, system})
+        EXPECT_TRUE(IsTrustedOwner(sid)) << sid;
+    for (const std::string& sid : {user, std::string("S-1-5-32-545"), std::string("S-1-1-0"),
+                                   std::string("S-1-5-32-5440"), std::string("")})
+        EXPECT_FALSE(IsTrustedOwner(sid)) << sid;
+}
+
 }  // namespace

@@ -138,11 +138,35 @@ TEST(EffectRules, SecretValuesAreMasked)
         {"x \"-Dproxy.password=my secret\" -Dport=\"80\"",
          "x \"-Dproxy.password=***\" -Dport=\"80\""},
         {"\"-Dproxy.password=a \\\"b\\\" c\"", "\"-Dproxy.password=***\""},
-        // A closing quote before a name opens nothing.
-        {"-Dx=\"a\"password=b c", "-Dx=\"a\"password=*** c"},
+        // The name is the one the launcher receives: here "-Dx", whose value
+        // "apassword=b" holds no secret of its own.
+        {"-Dx=\"a\"password=b c", "-Dx=\"a\"password=b c"},
+        // The whole value goes, however it is quoted.
+        {"-Ddb.password=ab\"c d\" -Dx=1", "-Ddb.password=*** -Dx=1"},
+        {"\"-Ddb.password=a b\"c -Dx=1", "\"-Ddb.password=***\" -Dx=1"},
+        {"-Ddb.password=\"a b\"\"c d\" -Dx=1", "-Ddb.password=\"***\" -Dx=1"},
+        {"-Ddb.password=a\\\"b\\\" -Dx=1", "-Ddb.password=*** -Dx=1"},
+        {"-Ddb.password=a\\\\\"b c\" -Dx=1", "-Ddb.password=*** -Dx=1"},
+        {"\"-Dpassword=a\"b\"c d", "\"-Dpassword=***"},
+        // A name in quotes, or partly so.
+        {"-D\"db.password\"=x -Dx=1", "-D\"db.password\"=*** -Dx=1"},
+        {"-Ddb.\"pass\"word=\"a b\"", "-Ddb.\"pass\"word=\"***\""},
+        {"\"-Ddb.password\"=\"a b\"", "\"-Ddb.password\"=\"***\""},
+        // The words that name secrets, in any case.
+        {"-Ddb.passwd=a -Duser.PWD=b -Dsso.credentials=c -Dapi_key=d -Dapi-key=e",
+         "-Ddb.passwd=*** -Duser.PWD=*** -Dsso.credentials=*** -Dapi_key=*** -Dapi-key=***"},
+        {"-Dapi.key=a -DApiKey=b -Doauth.Token=c -DCredential=d",
+         "-Dapi.key=*** -DApiKey=*** -Doauth.Token=*** -DCredential=***"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.masked, MaskSecrets(c.text)) << c.text;
+
+    // A second byte 0x5C of code page 932 is no backslash: the quote after
+    // it closes the value. Byte by byte it escapes the quote, and the value
+    // runs on to the end.
+    EXPECT_EQ("\"-Dpassword=***\" rest",
+              MaskSecrets("\"-Dpassword=\x83\x5C\" rest", SecretEnd::Blank, 932));
+    EXPECT_EQ("\"-Dpassword=***", MaskSecrets("\"-Dpassword=\x83\x5C\" rest"));
 
     // In a box, each entry stands on a line of its own: an unquoted value
     // runs to the end of its line.
@@ -155,6 +179,9 @@ TEST(EffectRules, SecretValuesAreMasked)
          "[JVM_PROPERTIES]\n db.password=***\n\n[JVM_PROPERTIES]\n db.password=***\r\nPress OK"},
         {"-Ddb.password=\"a b\" -Dport=\"80\"", "-Ddb.password=\"***\" -Dport=\"80\""},
         {"token=last line", "token=***"},
+        {"[P]\n db.passwd=a b\n api_key=\"c d\"e f\n", "[P]\n db.passwd=***\n api_key=\"***\" f\n"},
+        {"-D\"db.pwd\"=x y\r\nnext=1", "-D\"db.pwd\"=***\r\nnext=1"},
+        {"[P]\n db.token= spaced value\n", "[P]\n db.token=***\n"},
     };
     for (const auto& c : boxes)
         EXPECT_EQ(c.masked, MaskSecrets(c.text, SecretEnd::Line)) << c.text;

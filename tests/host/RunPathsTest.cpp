@@ -161,6 +161,66 @@ TEST(CommandQuote, QuotesOnlyWhatWouldOtherwiseSplit)
         EXPECT_EQ(c.expected, QuoteArgument(c.arg, c.codePage)) << c.codePage << " " << c.arg;
 }
 
+// The words as CommandLineToArgvW and the C runtime give them (after the
+// program name), and where each word stood.
+TEST(CommandQuote, SplitsWordsAsTheCRuntime)
+{
+    using Words = std::vector<std::string>;
+    const struct {
+        const char* line;
+        Words words;
+    } cases[] = {
+        {"", {}},
+        {" \t ", {}},
+        {"a  b\tc", {"a", "b", "c"}},
+        {"\"a b\" c", {"a b", "c"}},
+        {"a\"b c\"d e", {"ab cd", "e"}},
+        {"\"\" x", {"", "x"}},
+        // 2n backslashes and a quote: n and a delimiter; 2n+1: n and a quote.
+        {"a\\\\\"b c\"", {"a\\b c"}},
+        {"a\\\"b c", {"a\"b", "c"}},
+        {"a\\\\\\\"b", {"a\\\"b"}},
+        // Backslashes elsewhere stay as they are.
+        {"C:\\a\\ \\\\srv\\x\\", {"C:\\a\\", "\\\\srv\\x\\"}},
+        // An unclosed quote runs to the end.
+        {"\"a b", {"a b"}},
+        // Other white space is part of a word.
+        {"a\nb\vc", {"a\nb\vc"}},
+        // Two quotes inside quotes: a closing and an opening one.
+        {"\"a\"\"b c\" d", {"ab c", "d"}},
+    };
+    for (const auto& c : cases) {
+        Words words;
+        for (const CommandWord& w : SplitCommandWords(c.line, 1252))
+            words.push_back(w.text);
+        EXPECT_EQ(c.words, words) << c.line;
+    }
+
+    // Where each byte came from, and whether quotes held it.
+    const std::vector<CommandWord> words = SplitCommandWords("x -D\"a b\"=\\\"v", 1252);
+    ASSERT_EQ(2u, words.size());
+    EXPECT_EQ("-Da b=\"v", words[1].text);
+    EXPECT_EQ(2u, words[1].begin);
+    EXPECT_EQ(13u, words[1].end);
+    EXPECT_EQ((std::vector<size_t>{2, 3, 5, 6, 7, 9, 11, 12}), words[1].from);
+    EXPECT_EQ((std::vector<bool>{false, false, true, true, true, false, false, false}),
+              words[1].inQuotes);
+    EXPECT_FALSE(words[1].endsInQuotes);
+    EXPECT_TRUE(SplitCommandWords("\"a", 1252)[0].endsInQuotes);
+
+    // A second byte 0x5C (code page 932) escapes nothing.
+    EXPECT_EQ("\x83\x5C", SplitCommandWords("\"\x83\x5C\" x", 932)[0].text);
+    EXPECT_EQ("\x83\" x", SplitCommandWords("\"\x83\x5C\" x", 1252)[0].text);
+
+    // What QuoteArgument makes of a text splits back into that text.
+    for (const char* arg : {"plain", "", "a b", "say \"hi\"", "C:\\My Apps\\", "a\\\"b",
+                            "\\\\srv\\a b\\\\", "x\ty\nz"}) {
+        const std::vector<CommandWord> back = SplitCommandWords(QuoteArgument(arg, 1252), 1252);
+        ASSERT_EQ(1u, back.size()) << arg;
+        EXPECT_EQ(arg, back[0].text);
+    }
+}
+
 TEST(Settings, DefaultsOfARun)
 {
     CSetupSettings s;
