@@ -547,7 +547,7 @@ void CStarterLog::Note(const std::string& utf8Event)
     std::string line = (empty && WideCalls() ? "\xEF\xBB\xBF" : "") +
                        LogTimeStamp(LogTime{now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
                                             now.wSecond, now.wMilliseconds}) +
-                       "  " + LogLineText("one-file setup: " + utf8Event) + "\r\n";
+                       "  " + LogLineText("one-file setup: " + utf8Event, WideCalls() ? 0 : GetACP()) + "\r\n";
     DWORD wrote = 0;
     WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &wrote, nullptr);
 }

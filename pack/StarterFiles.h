@@ -111,7 +111,8 @@ protected:
 };
 
 // The starter's lines in the setup's log (app/Effects.cpp writes the same
-// form, in UTF-8). The file is opened for each line: setup.exe keeps it to
+// form, in UTF-8; in the code page on Windows 95 to Me, which know no UTF-8).
+// The file is opened for each line: setup.exe keeps it to
 // itself while it runs. A log that is a link (a reparse point, or a file
 // with more than one name) is refused: an elevated starter never writes
 // through one; Refusal() tells why, for setup.exe's own log.
