@@ -41,8 +41,11 @@ set(i686_e2e_subset
   # A medium folder outside the code page (the wide path calls).
   FolderNames.MediumOutsideTheCodePageRunsFromItsShortName
   # The shipped one-file starter: packed, run, cleaned up (job objects);
-  # planted programs beside the download; damaged downloads; its log beside
-  # the setup's; dry run; -extract; the folder kept for a pending restart.
+  # planted programs beside the download; damaged downloads and a swapped
+  # archive (the seal); its log beside the setup's, and one that is a hard
+  # link; dry run; -extract; a pending restart and its resume entry; a
+  # download folder and a program name outside the code page (the wide
+  # calls); a link planted in the private folder.
   OneFile.*
   # Deployment runs: exit codes, log, dry run, unattended (AttachConsole).
   ExitCode.EachOutcomeOfARun
