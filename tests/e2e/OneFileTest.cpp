@@ -202,6 +202,63 @@ TEST(OneFile, PackedMediumRunsAsTheFolderAndLeavesNothing)
         EXPECT_FALSE(download.Exists(std::string(name) + ".dll.loaded")) << name;
 }
 
+// Dozens of libraries and programs planted beside the download and beside
+// the medium's setup.exe, under the names of what the starter and setup.exe
+// (and the system libraries they use) load or start by name: none is
+// loaded or started, in a one-file run nor in a run from the folder. Wine
+// is told to prefer a library found in the search over its own, as Windows
+// would take one from the program's folder. Known difference: the version
+// library is left out, as Wine's own user32 imports it and would load a
+// planted copy before the program runs (see ConfigE2ETest).
+TEST(OneFile, DozensOfPlantedLibrariesAndProgramsAreNeitherLoadedNorStarted)
+{
+    const char* const libraries[] = {
+        "uxtheme", "dwmapi", "cryptbase", "ntmarta", "profapi", "userenv", "sspicli",
+        "apphelp", "propsys", "shell32", "comctl32", "shlwapi", "netapi32",
+        "ws2_32", "wsock32", "msi", "setupapi", "winmm", "oleacc", "mpr", "secur32",
+        "cryptsp", "rsaenh", "wininet", "urlmon", "iphlpapi", "dnsapi", "mswsock",
+        "wtsapi32", "msimg32", "riched20", "shfolder", "dbghelp"};
+    const char* const programs[] = {"msiexec.exe", "net.exe", "cmd.exe", "rundll32.exe",
+                                    "regsvr32.exe", "explorer.exe", "javaw.exe", "java.exe",
+                                    "conhost.exe", "wusa.exe"};
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    Pack(medium, download);
+    RegistryStage registry;
+    for (const char* name : libraries) {
+        download.CopyFromBin("planted.dll", std::string(name) + ".dll");
+        medium.CopyFromBin("planted.dll", std::string(name) + ".dll");
+        for (const char* exe : {"product.exe", "setup.exe"})
+            registry.SetString(HKEY_CURRENT_USER,
+                               std::string("Software\\Wine\\AppDefaults\\") + exe + "\\DllOverrides",
+                               name, "native,builtin");
+    }
+    for (const char* program : programs) {
+        download.AddFake(program, {"log=" + download.Path("planted.log")});
+        if (!medium.Exists(program))
+            medium.AddFake(program, {"log=" + download.Path("planted.log")});
+    }
+    for (Medium* run : {&download, &medium}) {
+        RunOptions options;
+        options.args = "-unattended";
+        RunResult r = RunMedium(*run, options);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(0u, r.exitCode) << r.Report();
+    }
+    // The medium's own launcher ran each time (it logs to the download's
+    // fake log), from the medium's jre; no planted program ran.
+    const std::vector<FakeRun> launchers = ReadFakeLog(download.FakeLog());
+    EXPECT_EQ(2u, launchers.size());
+    for (const FakeRun& run : launchers)
+        EXPECT_NE(std::string::npos, run.program.find("\\jre\\bin\\")) << run.program;
+    for (const char* name : libraries) {
+        EXPECT_FALSE(download.Exists(std::string(name) + ".dll.loaded")) << name;
+        EXPECT_FALSE(medium.Exists(std::string(name) + ".dll.loaded")) << name;
+    }
+    EXPECT_TRUE(ReadFakeLog(download.Path("planted.log")).empty());
+}
+
 // msiexec.exe beside the download is not the one -msi starts.
 TEST(OneFile, PlantedMsiexecBesideTheDownloadIsNotStarted)
 {
