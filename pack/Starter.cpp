@@ -370,6 +370,12 @@ void AfterRestartExit(const std::wstring& folder, const std::wstring& self, cons
         g_log.Note("restart pending: " + Utf8(folder) + " is removed at the restart");
         return;
     }
+    // Windows 95 to Me cannot schedule it, and their installers move files
+    // into place at a restart by other means: the folder stays there.
+    if (!WideCalls()) {
+        g_log.Note("restart pending: " + Utf8(folder) + " is kept; remove it when the setup has ended");
+        return;
+    }
     // Without the right to do that (no administrator), no installer had it
     // either: the folder goes now, once nothing runs from it.
     if (job && !WaitForEmptyJob(calls, job)) {
