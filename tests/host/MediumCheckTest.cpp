@@ -95,7 +95,7 @@ std::string Utf16(const std::string& ascii)
 
 void WriteCleanMedium(const FixtureMedium& m, const std::string& ini)
 {
-    m.Write("setup.exe");
+    m.Write("setup.exe", "MZ");  // what Windows takes for a program
     m.Write("setup.ini", ini);
     m.Write("setup.jar");
     m.Write("jre/bin/javaw.exe");
@@ -359,9 +359,7 @@ TEST(MediumCheck, ModernRuntimeSwitch)
         "setup.ini:7: note: [JVM] has no \"RequiredMinorVersion\": it reads as -1, not as its "
         "default 2" + note + "a version part left out counts as 0",
         "setup.ini:7: note: [JVM] has no \"RequiredBuildVersion\": it reads as -1, not as its "
-        "default 0" + note + "a version part left out counts as 0",
-        "setup.ini:7: note: [JVM] has no \"RequiredType\": it reads as \"\", not as its default "
-        "\"JRE\"" + note + "only JDK asks for more than any runtime"};
+        "default 0" + note + "a version part left out counts as 0"};
     const std::string off = Replace(modern, "FindModernRuntimes=1\n", "");
     const std::string vendorWarning =
         "setup.ini:11: warning: RequiredVendor \"Oracel\" names no vendor the search for "
@@ -391,7 +389,7 @@ TEST(MediumCheck, ModernRuntimeSwitch)
           "three digits (11.0.2 as 110)"}},
         {"switch on the command line", off, leftOut, {}, {}, {"-findruntimes"}},
         {"vendor the search does not know", Replace(modern, "=ANY", "=Oracel"),
-         {leftOut[0], leftOut[1], leftOut[2], vendorWarning}},
+         {leftOut[0], leftOut[1], vendorWarning}},
         {"vendor names of the search", Replace(modern, "=ANY", "=temurin"), leftOut},
         {"architecture", modern + "RequiredArchitecture=x64\n", leftOut},
         {"architecture it does not know", modern + "RequiredArchitecture=sparc\n",
@@ -833,6 +831,34 @@ TEST(CheckTool, ShowCommand)
     EXPECT_NE(std::string::npos, out.find(" -Dcom.orbelta.mirel.installer.silent=\"true\" "));
     EXPECT_NE(std::string::npos, out.find(" -Dcom.orbelta.install.mergeconfig=\"false\" "));
     EXPECT_NE(std::string::npos, out.find("=\"<true or false>\" com.example.Main -mode gui\n"));
+}
+
+// The command line is shown as the log shows a program start: a secret's
+// value masked however it is written, the rest as it stands.
+TEST(CheckTool, ShowCommandMasksSecrets)
+{
+    const struct {
+        const char* ini;
+        const char* shown;
+        const char* hidden;
+    } rows[] = {
+        {"JVMOptions=-Ddb.password=hunter2 -Xmx64m\n", "-Ddb.password=*** -Xmx64m", "hunter2"},
+        {"JVMOptions=\"-Dproxy.pwd=a b\"\n", "\"-Dproxy.pwd=***\"", "a b"},
+        {"ProgramParameters=-mode gui\n[JVM_PROPERTIES]\nlicence.secret=s3cr3t\n",
+         "-Dlicence.secret=\"***\"", "s3cr3t"},
+    };
+    for (const auto& row : rows) {
+        FixtureMedium m;
+        WriteCleanMedium(m, kIni + row.ini);
+        std::string out, err;
+        for (const char* format : {"--format=text", "--format=json"}) {
+            EXPECT_EQ(kCheckClean, Tool({"--show-command", format, m.Dir()}, out, err));
+            EXPECT_EQ(std::string::npos, out.find(row.hidden)) << format << "\n" << out;
+        }
+        EXPECT_NE(std::string::npos, out.find(" -jar X:\\\\<medium>\\\\setup.jar")) << out;
+        EXPECT_EQ(kCheckClean, Tool({"--show-command", m.Dir()}, out, err));
+        EXPECT_NE(std::string::npos, out.find(row.shown)) << out;
+    }
 }
 
 TEST(CheckTool, ShowCommandWithTheModernRuntimeSwitch)
