@@ -735,6 +735,26 @@ int Tool(const std::vector<std::string>& args, std::string& out, std::string& er
 
 }  // namespace
 
+// The release's example for a Java 17 product with a jlink runtime, as its
+// comments describe the medium: nothing to warn about, not even a note.
+TEST(MediumCheck, TheJava17ExampleChecksClean)
+{
+    FixtureMedium m;
+    std::ifstream in(SETUP_SOURCE_DIR "/examples/java17/setup.ini", std::ios::binary);
+    std::ostringstream ini;
+    ini << in.rdbuf();
+    ASSERT_FALSE(ini.str().empty());
+    m.Write("setup.exe", "MZ");
+    m.Write("setup.ini", ini.str());
+    m.Write("product-installer.jar");
+    m.Write("jre/bin/javaw.exe");
+    m.Write("jre/bin/java.exe");
+    m.Write("jre/release", "IMPLEMENTOR=\"Eclipse Adoptium\"\nJAVA_VERSION=\"17.0.9\"\n");
+    EXPECT_EQ(std::vector<std::string>(), Check(m));
+    std::string out, err;
+    EXPECT_EQ(kCheckClean, Tool({"--strict", m.Dir()}, out, err)) << out << err;
+}
+
 TEST(CheckTool, ExitCodesAndTextOutput)
 {
     FixtureMedium clean, warned, failed;
