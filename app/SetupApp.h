@@ -71,6 +71,9 @@ public:
     // The same for a given command line (program path first).
     bool ParseCommandLine(const std::string& commandLine);
     void ShowHelpDialog();
+    // The first word of the command line that is no option, for the help
+    // dialog to name.
+    std::string m_strUnknownWord;
     bool IsCRuntimeRecentEnough();
     bool IsDirectXPresent();
     void InstallWindowsInstaller();

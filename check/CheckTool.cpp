@@ -1,8 +1,14 @@
 #include "check/CheckTool.h"
 
 #include "check/MediumCheck.h"
+#include "check/PackSources.h"
+#include "config/AsciiCase.h"
+#include "pack/StarterRules.h"
 
 #include "SetupVersion.h"
+#include "app/EffectRules.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -23,7 +29,7 @@ const char kUsage[] =
     "                    released with it)\n"
     "\n"
     "Exit code: 0 clean, 1 an error was found (or a warning, with --strict),\n"
-    "2 usage error.\n";
+    "2 usage error, 3 a damaged one-file setup.\n";
 
 // JSON text: every byte above 127 is taken as a character of the ANSI code
 // page's Latin range; control bytes are escaped.
@@ -57,6 +63,71 @@ std::string Counted(int n, const char* one, const char* many)
 bool StartsWith(const std::string& s, const char* prefix)
 {
     return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+void ListNames(IMediumFiles& medium, const std::string& folder, std::vector<std::string>& names)
+{
+    std::vector<MediumEntry> entries;
+    if (!medium.List(folder, entries))
+        return;
+    for (const MediumEntry& e : entries) {
+        const std::string rel = folder.empty() ? e.name : folder + "\\" + e.name;
+        std::string name = rel;
+        for (char& c : name)
+            if (c == '\\')
+                c = '/';
+        names.push_back(e.folder ? name + "/" : name);
+        if (e.folder)
+            ListNames(medium, rel, names);
+    }
+}
+
+Diagnostic MediumError(const char* rule, const std::string& message)
+{
+    Diagnostic d;
+    d.severity = Severity::Error;
+    d.rule = rule;
+    d.message = message;
+    return d;
+}
+
+// What setup-pack and the one-file starter refuse, told of a folder as of a
+// packed program, by the rules setup-pack applies (check/PackSources.h):
+// names a one-file setup cannot carry, and a program to run that is missing
+// or no Windows program.
+void OneFileRules(IMediumFiles& medium, const std::string& askedExe, CheckResult& result)
+{
+    std::vector<std::string> names;
+    std::string damage;
+    const bool packed = medium.Packed(names, damage);
+    if (!packed)
+        ListNames(medium, "", names);
+    std::sort(names.begin(), names.end());
+    for (const std::string& problem : PackNameProblems(names))
+        result.diagnostics.push_back(
+            MediumError("one-file", problem + ": setup-pack and the one-file starter refuse it"));
+
+    // A one-file program runs its setup.exe, whatever --exe says.
+    std::string program = packed ? std::string(kSetupEntry) : result.exeName;
+    if (packed && !askedExe.empty() && !EqualNoCase(askedExe, kSetupEntry))
+        result.diagnostics.push_back(MediumError(
+            "one-file", "--exe " + askedExe + ": a one-file setup runs its " + kSetupEntry +
+                            " and no other program"));
+    const std::string* found = nullptr;
+    for (const std::string& name : names)
+        if (EqualNoCase(name, program))
+            found = &name;
+    std::string bytes;
+    if (!found)
+        result.diagnostics.push_back(MediumError(
+            "program", "there is no " + program + " at the top of the medium" +
+                           (packed ? ": the starter has nothing to run" : ": nothing runs")));
+    else if (!medium.Read(*found, bytes) || !WindowsProgramProblem(bytes).empty())
+        result.diagnostics.push_back(MediumError(
+            "program", *found + ": " +
+                           (bytes.empty() ? std::string("an empty file or unreadable, not a Windows program")
+                                          : WindowsProgramProblem(bytes)) +
+                           ": Windows cannot start it"));
 }
 
 }  // namespace
@@ -117,7 +188,24 @@ int RunCheckTool(const std::vector<std::string>& args, std::ostream& out, std::o
         return kCheckUsage;
     }
 
-    const CheckResult result = CheckMedium(*medium, request);
+    // A one-file program the starter would refuse is told as that alone:
+    // nothing in it can be trusted.
+    std::vector<std::string> archived;
+    std::string damage;
+    const bool damaged = medium->Packed(archived, damage) && !damage.empty();
+    CheckResult result;
+    if (damaged) {
+        result.exeName = kSetupEntry;
+        result.iniName = "setup.ini";
+        result.noCommand = "the one-file setup is damaged";
+        result.diagnostics.push_back(MediumError("damaged", damage + ": the starter refuses it"));
+    } else {
+        result = CheckMedium(*medium, request);
+        OneFileRules(*medium, request.exeName, result);
+    }
+    // Shown as the log shows it: a build log or a ticket is no place for a
+    // password the medium hands to its installer.
+    const std::string command = MaskSecrets(result.command, SecretEnd::Blank, kMediumCodePage);
     const int errors = result.Count(Severity::Error);
     const int warnings = result.Count(Severity::Warning);
     const int notes = result.Count(Severity::Note);
@@ -138,7 +226,7 @@ int RunCheckTool(const std::vector<std::string>& args, std::ostream& out, std::o
             << ", \"notes\": " << notes;
         if (showCommand)
             out << ",\n \"command\": "
-                << (result.command.empty() ? std::string("null") : Json(result.command));
+                << (command.empty() ? std::string("null") : Json(command));
         out << "}\n";
     } else {
         for (const Diagnostic& d : result.diagnostics)
@@ -148,7 +236,7 @@ int RunCheckTool(const std::vector<std::string>& args, std::ostream& out, std::o
                 out << "no Java command line: " << result.noCommand << "\n";
             else
                 out << "Java command line (the medium's folder is " << kMediumPlaceholder
-                    << ", machine facts in <>, paths in their long form):\n  " << result.command
+                    << ", machine facts in <>, paths in their long form):\n  " << command
                     << "\n";
         }
         out << "setup-check: " << dir << " (" << result.iniName
@@ -156,5 +244,7 @@ int RunCheckTool(const std::vector<std::string>& args, std::ostream& out, std::o
             << Counted(warnings, "warning", "warnings") << ", " << Counted(notes, "note", "notes")
             << "\n";
     }
+    if (damaged)
+        return kCheckDamaged;
     return errors > 0 || (strict && warnings > 0) ? kCheckFailed : kCheckClean;
 }

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-// Exit codes: clean, a finding that fails the check, a usage error.
-enum { kCheckClean = 0, kCheckFailed = 1, kCheckUsage = 2 };
+// Exit codes: clean, a finding that fails the check, a usage error, a
+// one-file program that the starter would refuse as damaged.
+enum { kCheckClean = 0, kCheckFailed = 1, kCheckUsage = 2, kCheckDamaged = 3 };
 
 // args: the words after the program name.
 int RunCheckTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

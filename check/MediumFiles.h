@@ -21,6 +21,16 @@ public:
     virtual bool List(const std::string& folder, std::vector<MediumEntry>& entries) = 0;
     // The bytes of a file. False when it cannot be read.
     virtual bool Read(const std::string& file, std::string& bytes) = 0;
+    // A one-file program: its archive's entry names as stored (parts joined
+    // by '/', a folder's ending in '/') and what the starter would refuse as
+    // damaged ("" for nothing; then nothing can be listed or read). False
+    // for a folder.
+    virtual bool Packed(std::vector<std::string>& names, std::string& damage)
+    {
+        (void)names;
+        (void)damage;
+        return false;
+    }
 };
 
 // The folder dir of this system's file system. Null when it is no folder.

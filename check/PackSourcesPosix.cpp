@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -31,11 +32,13 @@ bool Walk(const std::string& dir, const std::string& rel, std::vector<PackSource
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         const std::string path = rel + name;
-        for (char c : name)
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) {
-                error = path + ": the name holds a character outside printable ASCII";
-                return false;
-            }
+        // Listed for PackNameProblems to tell with the others; not entered.
+        if (std::any_of(name.begin(), name.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e;
+            })) {
+            sources.push_back({path, 0});
+            continue;
+        }
         struct stat st;
         if (lstat((dir + path).c_str(), &st) != 0) {
             error = path + ": cannot be read";
@@ -67,6 +70,30 @@ bool ListPackSources(const std::string& dirIn, std::vector<PackSource>& sources,
     if (dir.empty() || dir.back() != '/')
         dir += '/';
     return Walk(dir, "", sources, error);
+}
+
+std::string NameInsideFolder(const std::string& dir, const std::string& path)
+{
+    char* folder = realpath(dir.c_str(), nullptr);
+    if (!folder)
+        return std::string();
+    std::string base = folder;
+    free(folder);
+    // The file need not be there yet: its folder is resolved, not the file.
+    const size_t slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char* where = realpath(parent.c_str(), nullptr);
+    if (!where || name.empty() || name == "." || name == "..") {
+        free(where);
+        return std::string();
+    }
+    std::string full = where;
+    free(where);
+    full += (full.back() == '/' ? "" : "/") + name;
+    if (base.back() != '/')
+        base += '/';
+    return full.compare(0, base.size(), base) == 0 ? full.substr(base.size()) : std::string();
 }
 
 bool ReadHostFile(const std::string& path, std::string& bytes)

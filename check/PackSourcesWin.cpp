@@ -1,5 +1,6 @@
 #include "check/PackSources.h"
 
+#include "config/AsciiCase.h"
 #include "framework/Handles.h"
 
 #include <windows.h>
@@ -38,15 +39,14 @@ bool Walk(const std::string& dir, const std::string& rel, std::vector<PackSource
               [](const Found& a, const Found& b) { return a.name < b.name; });
     for (const Found& f : found) {
         const std::string path = rel + f.name;
-        for (char c : f.name)
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) {
-                error = path + ": the name holds a character outside printable ASCII";
-                return false;
-            }
-        // A name the ANSI code page lacks arrives with '?' in it.
-        if (f.name.find('?') != std::string::npos) {
-            error = path + ": the name holds a character outside printable ASCII";
-            return false;
+        // Listed for PackNameProblems to tell with the others, not entered
+        // (a name the ANSI code page lacks arrives with '?' in it).
+        if (std::any_of(f.name.begin(), f.name.end(), [](char c) {
+                const unsigned char u = static_cast<unsigned char>(c);
+                return u < 0x20 || u > 0x7e || c == '?';
+            })) {
+            sources.push_back({path, 0});
+            continue;
         }
         if (f.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             error = path + ": a link (copy what it points to into the medium)";
@@ -122,6 +122,32 @@ bool WriteHostFile(const std::string& path, const std::string& bytes)
         }
     }
     return true;
+}
+
+std::string NameInsideFolder(const std::string& dir, const std::string& path)
+{
+    auto full = [](const std::string& p) {
+        std::vector<char> buf(MAX_PATH + 1);
+        DWORD n;
+        while ((n = GetFullPathNameA(p.c_str(), static_cast<DWORD>(buf.size()), buf.data(),
+                                     nullptr)) >= buf.size())
+            buf.resize(n + 1);
+        return std::string(buf.data(), n);
+    };
+    std::string base = full(dir);
+    const std::string file = full(path);
+    if (base.empty() || file.empty())
+        return std::string();
+    if (base.back() != '\\')
+        base += '\\';
+    if (file.size() <= base.size())
+        return std::string();
+    for (size_t i = 0; i < base.size(); ++i)
+        if (LowerAscii(file[i]) != LowerAscii(base[i]))
+            return std::string();
+    std::string name = file.substr(base.size());
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
 }
 
 std::string ProgramFolder()

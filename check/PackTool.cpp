@@ -9,6 +9,8 @@
 #include "pack/ZipArchive.h"
 #include "pack/ZipWriter.h"
 
+#include <algorithm>
+
 const char kDefaultStarter[] = "setup-starter.exe";
 
 namespace {
@@ -17,7 +19,10 @@ const char kUsage[] =
     "usage: setup-pack [options] MEDIUM_DIR\n"
     "Packs an installation medium folder into one setup program.\n"
     "\n"
-    "  -o FILE           the program to write (default: setup-packed.exe)\n"
+    "  -o FILE           the program to write (default: setup-packed.exe); inside\n"
+    "                    the medium folder it is left out of the archive\n"
+    "  --exe NAME        the setup's executable on the medium, as setup-check\n"
+    "                    --exe (the starter runs setup.exe: another name is refused)\n"
     "  --starter FILE    the starter to put in front (default: setup-starter.exe\n"
     "                    beside setup-pack)\n"
     "  --strict          warnings of the medium check refuse too\n"
@@ -68,7 +73,7 @@ std::string StarterWouldRefuse(const std::string& program)
 int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     bool strict = false;
-    std::string dir, output = "setup-packed.exe", starter;
+    std::string dir, output = "setup-packed.exe", starter, exe;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -81,8 +86,10 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         if (a == "--strict") {
             strict = true;
-        } else if ((a == "-o" || a == "--starter") && i + 1 < args.size()) {
-            (a == "-o" ? output : starter) = args[++i];
+        } else if ((a == "-o" || a == "--starter" || a == "--exe") && i + 1 < args.size()) {
+            (a == "-o" ? output : a == "--exe" ? exe : starter) = args[++i];
+        } else if (a.compare(0, 6, "--exe=") == 0 && a.size() > 6) {
+            exe = a.substr(6);
         } else if (a.size() > 1 && a[0] == '-') {
             err << "setup-pack: unknown option or missing argument: " << a << "\n" << kUsage;
             return kPackUsage;
@@ -106,7 +113,9 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         err << "setup-pack: " << dir << ": not a folder\n";
         return kPackUsage;
     }
-    const CheckResult check = CheckMedium(*medium, CheckRequest());
+    CheckRequest request;
+    request.exeName = exe;
+    const CheckResult check = CheckMedium(*medium, request);
     for (const Diagnostic& d : check.diagnostics)
         out << FormatDiagnostic(d, dir) << "\n";
     const int errors = check.Count(Severity::Error), warnings = check.Count(Severity::Warning);
@@ -118,10 +127,44 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         return kPackRefused;
     }
 
+    // The starter runs the archive's setup.exe and knows no other name.
+    if (!exe.empty() && !SameLetters(exe, kSetupEntry)) {
+        err << "setup-pack: --exe " << exe << ": a one-file setup runs " << kSetupEntry
+            << " and no other program; rename " << exe << " and its INI file to "
+            << kSetupEntry << " and setup.ini to pack this medium; nothing written\n";
+        return kPackRefused;
+    }
+
     std::vector<PackSource> sources;
     std::string error;
     if (!ListPackSources(dir, sources, error)) {
         err << "setup-pack: " << error << "; nothing written\n";
+        return kPackRefused;
+    }
+    // The program written into the medium folder is no part of the medium:
+    // packing twice there gives the same program both times.
+    const std::string self = NameInsideFolder(dir, output);
+    if (!self.empty()) {
+        out << "setup-pack: " << self << " is the program being written: left out of the "
+                                         "archive\n";
+        sources.erase(std::remove_if(sources.begin(), sources.end(),
+                                     [&self](const PackSource& s) {
+                                         // Windows names the same file in any case.
+                                         return kPathSeparator == '\\' ? SameLetters(s.name, self.c_str())
+                                                                       : s.name == self;
+                                     }),
+                      sources.end());
+    }
+    std::vector<std::string> names;
+    for (const PackSource& s : sources)
+        names.push_back(s.name);
+    const std::vector<std::string> problems = PackNameProblems(names);
+    for (const std::string& problem : problems)
+        err << "setup-pack: " << problem << "\n";
+    if (!problems.empty()) {
+        err << "setup-pack: " << dir << ": "
+            << Counted(problems.size(), "name", "names") << " a one-file setup cannot carry"
+            << "; nothing written\n";
         return kPackRefused;
     }
     bool hasSetup = false;
@@ -129,12 +172,6 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
     for (const PackSource& s : sources) {
         hasSetup = hasSetup || SameLetters(s.name, kSetupEntry);
         total += s.size;
-        const std::string problem = EntryNameProblem(s.name);
-        if (!problem.empty()) {
-            err << "setup-pack: " << s.name << ": the name holds " << problem
-                << "; nothing written\n";
-            return kPackRefused;
-        }
     }
     if (!hasSetup) {
         err << "setup-pack: " << dir << ": no " << kSetupEntry
@@ -170,6 +207,12 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
                 path += c == '/' ? kPathSeparator : c;
             if (!ReadHostFile(path, item.bytes)) {
                 err << "setup-pack: " << s.name << ": cannot be read; nothing written\n";
+                return kPackRefused;
+            }
+            const std::string notAProgram =
+                SameLetters(s.name, kSetupEntry) ? WindowsProgramProblem(item.bytes) : "";
+            if (!notAProgram.empty()) {
+                err << "setup-pack: " << s.name << ": " << notAProgram << "; nothing written\n";
                 return kPackRefused;
             }
         }

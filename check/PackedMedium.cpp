@@ -4,6 +4,7 @@
 #include "pack/ArchiveSeal.h"
 #include "pack/ZipArchive.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -54,6 +55,14 @@ public:
         return false;
     }
 
+    bool Packed(std::vector<std::string>& names, std::string& damage) override
+    {
+        for (const ZipEntry& e : m_index.entries)
+            names.push_back(e.name);
+        damage.clear();
+        return true;
+    }
+
 private:
     static std::string Archived(std::string path)
     {
@@ -67,13 +76,53 @@ private:
     ZipIndex m_index;
 };
 
+// A one-file program the starter would refuse: nothing of it is read.
+class CDamagedPackage : public IMediumFiles {
+public:
+    explicit CDamagedPackage(std::string damage) : m_damage(std::move(damage)) {}
+    bool List(const std::string&, std::vector<MediumEntry>&) override { return false; }
+    bool Read(const std::string&, std::string&) override { return false; }
+    bool Packed(std::vector<std::string>&, std::string& damage) override
+    {
+        damage = m_damage;
+        return true;
+    }
+
+private:
+    std::string m_damage;
+};
+
+// A starter whose seal slot holds a digest was packed: without an archive
+// after it, the file was cut off.
+bool SealedStarter(const std::string& bytes)
+{
+    const size_t limit = std::min<size_t>(bytes.size(), size_t(1) << 24);
+    const auto* image = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t slot = 0;
+    if (limit < 2 || bytes[0] != 'M' || bytes[1] != 'Z' ||
+        FindSealSlot(image, limit, slot) != SealSlot::Found)
+        return false;
+    const unsigned char* digest = image + slot + kSealMarkerSize;
+    return std::any_of(digest, digest + 32, [](unsigned char b) { return b != 0; });
+}
+
 }  // namespace
 
-std::unique_ptr<IMediumFiles> OpenPackedMedium(std::string bytes, std::string& problem)
+std::unique_ptr<IMediumFiles> OpenPackedMedium(std::string bytes, std::string& problem,
+                                               bool* damaged)
 {
+    if (damaged)
+        *damaged = true;
     CMemoryBytes file(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     ZipIndex index = ReadZipIndex(file);
+    if (index.error == ZipError::NoArchive && SealedStarter(bytes)) {
+        problem = "a damaged one-file setup: it was packed, but no archive ends it (cut off "
+                  "in a download or a copy?)";
+        return nullptr;
+    }
     if (index.error != ZipError::None) {
+        if (index.error == ZipError::NoArchive && damaged)
+            *damaged = false;
         problem = index.error == ZipError::NoArchive ? "no one-file setup (no archive at its end)"
                                                      : "a damaged one-file setup: " + index.detail;
         return nullptr;
@@ -84,6 +133,21 @@ std::unique_ptr<IMediumFiles> OpenPackedMedium(std::string bytes, std::string& p
         problem = "a damaged one-file setup: the archive does not match its seal";
         return nullptr;
     }
+    // Every entry as the starter unpacks it, CRC-32 and size; all told.
+    std::string broken;
+    for (const ZipEntry& e : index.entries)
+        if (!e.folder &&
+            ExtractZipEntry(file, e, [](void*, const unsigned char*, size_t) { return true; },
+                            nullptr) != ExtractStatus::Ok)
+            broken += (broken.empty() ? "" : ", ") + e.name;
+    if (!broken.empty()) {
+        problem = "a damaged one-file setup: " + broken +
+                  (broken.find(", ") == std::string::npos ? " does" : " do") +
+                  " not unpack as packed (CRC-32 or size)";
+        return nullptr;
+    }
+    if (damaged)
+        *damaged = false;
     return std::unique_ptr<IMediumFiles>(new CPackedMedium(std::move(bytes), std::move(index)));
 }
 
@@ -97,5 +161,9 @@ std::unique_ptr<IMediumFiles> OpenMediumOrPackage(const std::string& path)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     std::string problem;
-    return OpenPackedMedium(bytes.str(), problem);
+    bool damaged = false;
+    std::unique_ptr<IMediumFiles> packed = OpenPackedMedium(bytes.str(), problem, &damaged);
+    if (!packed && damaged)
+        packed.reset(new CDamagedPackage(problem));
+    return packed;
 }

@@ -733,8 +733,10 @@ void CChecker::MissingKeyRules(bool classForm)
             reason = "that matters only with UseInstalledJVM=1";
         else if (modern && version && key != "RequiredMajorVersion")
             reason = "with FindModernRuntimes=1 a version part left out counts as 0";
+        // Left out, the search takes a runtime of either type: what a medium
+        // that names no type means, so nothing is told.
         else if (modern && key == "RequiredType")
-            reason = "with FindModernRuntimes=1 only JDK asks for more than any runtime";
+            continue;
         if (reason)
             Add(m.where, Severity::Note, "missing-key", m.message + "; " + reason);
         else

@@ -20,7 +20,8 @@ bool CSetupApp::ParseCommandLine(const std::string& commandLine)
         args.assign(words.Tokens().begin() + 1, words.Tokens().end());
     const bool usable =
         ApplyOptions(args, *this, [this](const std::string& iniFile) { ParseIni(iniFile); });
-    // The help dialog does not say which word it did not take; the log does.
+    // The help dialog names the first word it did not take; the log all.
+    m_strUnknownWord = args.empty() ? std::string() : args.front();
     for (const std::string& word : args)
         Effects().Note({"command-line word not taken: ", word.c_str()});
     return usable;

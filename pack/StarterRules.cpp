@@ -45,12 +45,19 @@ ExtractRequest ReadExtractRequest(const std::string& arguments)
     CCommandLine words("starter " + arguments);
     std::vector<std::string> args(words.Tokens().begin() + 1, words.Tokens().end());
     ExtractRequest request;
-    const std::string dir = GetOption("-extract", args, true);
-    if (dir == "-2")
-        return request;
-    request.asked = true;
-    if (dir != "-1" && dir != "0")
-        request.dir = dir;
+    // The last one counts. An option word after it is no folder:
+    // "-extract -unattended" would otherwise write into ".\-unattended".
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (!EqualNoCase(args[i], "-extract"))
+            continue;
+        request.asked = true;
+        request.dir.clear();
+        if (i + 1 < args.size() && (args[i + 1].empty() || args[i + 1][0] != '-')) {
+            if (args[i + 1] != "0")
+                request.dir = args[i + 1];
+            ++i;
+        }
+    }
     return request;
 }
 

@@ -33,7 +33,8 @@ std::wstring ArgumentsAfterProgram(const std::wstring& commandLine);
 // Whether a log path is taken relative to the current folder.
 bool IsRelativePath(const std::string& path);
 
-// -extract DIR, the starter's own option (any letter case, anywhere).
+// -extract DIR, the starter's own option (any letter case, anywhere). A word
+// that begins with '-' is never its folder (write .\-name for such a one).
 struct ExtractRequest {
     bool asked = false;
     std::string dir;  // empty: the option came without its folder

@@ -60,6 +60,11 @@ def check_pe(name, data, version, machine=None):
         got = [ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF]
         if got != want:
             fault(f"{name}: fixed {what} version {got}, VERSION says {want}")
+    # The copyright names the licence, so that whoever reads the file's
+    # properties knows the terms.
+    if not re.search(re.escape("LegalCopyright".encode("utf-16-le")) + b"\0\0(?:\0\0)?" +
+                     b"(?:[^\0]\0)*?" + re.escape("zlib License".encode("utf-16-le")), data):
+        fault(f"{name}: the LegalCopyright text does not name the zlib License")
     for key in ("FileVersion", "ProductVersion"):
         pattern = (re.escape(key.encode("utf-16-le")) + b"\0\0(?:\0\0)?" +
                    re.escape(version.encode("utf-16-le")) + b"\0\0")
@@ -117,7 +122,23 @@ def check_zip(source, path):
     # Layout: the executables, every page of docs/ as it is in the sources,
     # the example, and the two files about the release.
     required = ["setup.exe", "tools/windows/setup-check.exe", "tools/linux-x86_64/setup-check",
-                "example/setup.ini", "RELEASE.md", "SHA256SUMS"]
+                "example/setup.ini", "example/java17/setup.ini", "RELEASE.md", "SHA256SUMS",
+                "LICENSE", "THIRD-PARTY.md", "README.md"]
+    # The files that make the release stand alone, as they are in the sources.
+    for name, rel in (("LICENSE", "LICENSE"), ("THIRD-PARTY.md", "THIRD-PARTY.md"),
+                      ("README.md", os.path.join("release", "README.md")),
+                      ("example/java17/setup.ini", os.path.join("examples", "java17", "setup.ini"))):
+        with open(os.path.join(source, rel), "rb") as f:
+            if name in files and files[name] != f.read():
+                fault(f"{name}: differs from the sources ({rel})")
+    readme = files.get("README.md", b"").decode("utf-8", "replace")
+    for needed in ("jlink", "setup.ini", "setup-check", "setup-pack", "osslsigncode", "LICENSE"):
+        if needed not in readme:
+            fault(f"README.md: the quick start does not mention {needed}")
+    # Every page README.md points to is in the release.
+    for link in re.findall(r"\]\((docs/[^)#]+)", readme):
+        if link not in files:
+            fault(f"README.md: links to {link}, which is not in the release")
     docs = sorted(n for n in os.listdir(os.path.join(source, "docs")) if n.endswith(".md"))
     required += ["docs/" + d for d in docs]
     for name in required:

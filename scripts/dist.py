@@ -69,9 +69,12 @@ Windows program that runs on every Windows from 95 to 11. `setup-check`
 checks a medium folder before it is shipped (`tools/linux-x86_64/` for Linux
 build servers, `tools/windows/` as a Windows console program). The
 documentation in `docs/` is plain Markdown; start with
+`README.md` (a quick start for a Java 17 or 21 product) and
 `docs/building-a-medium.md`, and `docs/changes.md` says what changed from
 one version to the next. `example/` holds the sample medium's `setup.ini`
-and the source of its small Java installer.
+and the source of its small Java installer, and `example/java17/setup.ini`
+for a Java 17 product with a runtime made by jlink. `LICENSE` is the zlib
+License the programs are under; `THIRD-PARTY.md` lists what they link in.
 {pack}
 ## Checking the sums
 
@@ -126,7 +129,13 @@ def gather(source, win32_bin, linux_bin):
         sys.exit("dist: no documentation in docs/")
     for doc in docs:
         add("docs/" + os.path.basename(doc), doc, False)
+    # What the release stands on alone: its licence, the licences of what it
+    # links in, and a README with a quick start.
+    add("LICENSE", os.path.join(source, "LICENSE"), False)
+    add("THIRD-PARTY.md", os.path.join(source, "THIRD-PARTY.md"), False)
+    add("README.md", os.path.join(source, "release", "README.md"), False)
     add("example/setup.ini", os.path.join(source, "examples", "medium", "setup.ini"), False)
+    add("example/java17/setup.ini", os.path.join(source, "examples", "java17", "setup.ini"), False)
     add("example/installer/SampleInstaller.java",
         os.path.join(source, "examples", "medium", "installer", "SampleInstaller.java"), False)
     return items

@@ -38,6 +38,8 @@ BOOL CHelpDlg::OnInitDialog()
     SendMessageA(m_hWnd, WM_SETICON, ICON_SMALL,
                  reinterpret_cast<LPARAM>(m_smallIcon.IsValid() ? m_smallIcon.Get() : m_hIcon));
     SetWindowTextA(m_hWnd, m_strTitle.c_str());
+    if (!m_strHeading.empty())
+        SetDlgItemTextA(m_hWnd, IDC_HELPHEADING, m_strHeading.c_str());
     m_lblText.SetFontName("Tahoma");
     return TRUE;
 }
@@ -96,7 +98,10 @@ HCURSOR CHelpDlg::OnQueryDragIcon()
 void CSetupApp::ShowHelpDialog()
 {
     CHelpDlg dialog;
-    dialog.m_strHelpText = kHelpText;
+    char oneFile[2] = "";
+    dialog.m_strHelpText =
+        HelpText(GetEnvironmentVariableA("SETUP_ONE_FILE", oneFile, sizeof oneFile) > 0);
+    dialog.m_strHeading = HelpHeading(m_strUnknownWord);
     dialog.m_strTitle = HelpDialogTitle(m_strName, m_strVersion, m_strExeName);
     dialog.m_bAppMainWindow = true;
     Effects().Modal(dialog, dialog.m_strTitle.c_str(), IDOK);

@@ -19,6 +19,7 @@ public:
 
     CLabel m_lblText;
     std::string m_strHelpText;
+    std::string m_strHeading;  // "" keeps the template's
     std::string m_strTitle;
     HICON m_hIcon;
     // The title bar's icon, drawn at its own size rather than shrunk.

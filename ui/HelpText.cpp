@@ -12,6 +12,7 @@ const char kHelpText[] =
     "-log <filename>  write a log of the run to this file\n"
     "-unattended  show nothing, answer every question\n"
     "-dryrun  report what would be done, do nothing\n"
+    "-findruntimes  also find today's Java runtimes\n"
     "\n"
     "\n"
     "Command line parameters overwrite any setting from INI\n"
@@ -27,4 +28,21 @@ std::string HelpDialogTitle(const std::string& productName, const std::string& p
     if (productName.empty())
         return exeName;
     return "Installer for " + productName + " " + productVersion;
+}
+
+std::string HelpText(bool oneFileRun)
+{
+    std::string text = kHelpText;
+    if (oneFileRun) {
+        // The starter's own option, read before setup.exe runs.
+        const std::string after = "-findruntimes  also find today's Java runtimes\n";
+        text.insert(text.find(after) + after.size(),
+                    "-extract <folder>  unpack the setup files there, run nothing\n");
+    }
+    return text;
+}
+
+std::string HelpHeading(const std::string& unknownWord)
+{
+    return unknownWord.empty() ? std::string() : "Unknown option: " + unknownWord;
 }

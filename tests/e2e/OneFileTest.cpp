@@ -426,6 +426,51 @@ TEST(OneFile, ExtractWritesTheMediumIntoAFolder)
     EXPECT_EQ(medium.ReadFile("setup.jar"), download.ReadFile("second\\setup.jar"));
 }
 
+// An option word after -extract is no folder: the starter ends with code 10
+// and writes nothing (a folder "-unattended" once took the medium).
+TEST(OneFile, ExtractTakesNoOptionWordAsItsFolder)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    Pack(medium, download);
+    RunOptions options;
+    options.args = "-extract -unattended -log x.log";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(10u, r.exitCode) << r.Report();
+    EXPECT_TRUE(r.fakes.empty()) << r.Report();
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    EXPECT_FALSE(download.Exists("-unattended"));
+    EXPECT_NE(std::string::npos, download.ReadFile("x.log").find("-extract needs the folder"))
+        << download.ReadFile("x.log");
+}
+
+// setup-pack writing into the medium folder leaves its output out of the
+// archive, as Windows names the folder: the second run gives the same bytes.
+TEST(OneFile, PackedIntoTheMediumFolderTwiceGivesTheSameProgram)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    const std::string dir = medium.Dir().substr(0, medium.Dir().size() - 1);
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        const Console c = RunConsole("setup-pack.exe",
+                                     "--starter \"" + BinDir() + "setup-starter.exe\" -o \"" +
+                                         medium.Path("product.exe") + "\" \"" + dir + "\"",
+                                     download.Path("pack.out"));
+        ASSERT_EQ(0u, c.exitCode) << c.output;
+        EXPECT_NE(std::string::npos, c.output.find("setup-pack: product.exe is the program being "
+                                                   "written: left out of the archive"))
+            << c.output;
+        if (run == 0)
+            first = medium.ReadFile("product.exe");
+        else
+            EXPECT_TRUE(first == medium.ReadFile("product.exe")) << "the second run differs";
+    }
+}
+
 // A run that ends with a restart pending passes the code back; the setup.exe
 // there learns the one-file program's path. The folder is not needed after
 // the restart when the resume entry names a program outside it: it goes at

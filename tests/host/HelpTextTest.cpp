@@ -18,3 +18,29 @@ TEST(HelpDialogTitle, ExecutableNameWithoutAProductElseInstallerForNameAndVersio
     for (const auto& c : cases)
         EXPECT_EQ(c.title, HelpDialogTitle(c.name, c.version, c.exe)) << c.name << "/" << c.version;
 }
+
+TEST(HelpText, ListsTheRuntimeSwitchAndInAOneFileRunExtract)
+{
+    const std::string plain = HelpText(false), oneFile = HelpText(true);
+    EXPECT_EQ(kHelpText, plain);
+    EXPECT_NE(std::string::npos, plain.find("\n-findruntimes  also find today's Java runtimes\n"));
+    EXPECT_EQ(std::string::npos, plain.find("-extract"));
+    EXPECT_NE(std::string::npos,
+              oneFile.find("-findruntimes  also find today's Java runtimes\n"
+                           "-extract <folder>  unpack the setup files there, run nothing\n\n"));
+    EXPECT_EQ(plain.size() + 61, oneFile.size());
+}
+
+TEST(HelpText, TheHeadingNamesAWordThatIsNoOption)
+{
+    const struct {
+        const char* word;
+        const char* heading;
+    } rows[] = {
+        {"", ""},
+        {"/S", "Unknown option: /S"},
+        {"install", "Unknown option: install"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(r.heading, HelpHeading(r.word)) << r.word;
+}

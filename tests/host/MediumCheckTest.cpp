@@ -95,7 +95,7 @@ std::string Utf16(const std::string& ascii)
 
 void WriteCleanMedium(const FixtureMedium& m, const std::string& ini)
 {
-    m.Write("setup.exe");
+    m.Write("setup.exe", "MZ");  // what Windows takes for a program
     m.Write("setup.ini", ini);
     m.Write("setup.jar");
     m.Write("jre/bin/javaw.exe");
@@ -359,9 +359,7 @@ TEST(MediumCheck, ModernRuntimeSwitch)
         "setup.ini:7: note: [JVM] has no \"RequiredMinorVersion\": it reads as -1, not as its "
         "default 2" + note + "a version part left out counts as 0",
         "setup.ini:7: note: [JVM] has no \"RequiredBuildVersion\": it reads as -1, not as its "
-        "default 0" + note + "a version part left out counts as 0",
-        "setup.ini:7: note: [JVM] has no \"RequiredType\": it reads as \"\", not as its default "
-        "\"JRE\"" + note + "only JDK asks for more than any runtime"};
+        "default 0" + note + "a version part left out counts as 0"};
     const std::string off = Replace(modern, "FindModernRuntimes=1\n", "");
     const std::string vendorWarning =
         "setup.ini:11: warning: RequiredVendor \"Oracel\" names no vendor the search for "
@@ -391,7 +389,7 @@ TEST(MediumCheck, ModernRuntimeSwitch)
           "three digits (11.0.2 as 110)"}},
         {"switch on the command line", off, leftOut, {}, {}, {"-findruntimes"}},
         {"vendor the search does not know", Replace(modern, "=ANY", "=Oracel"),
-         {leftOut[0], leftOut[1], leftOut[2], vendorWarning}},
+         {leftOut[0], leftOut[1], vendorWarning}},
         {"vendor names of the search", Replace(modern, "=ANY", "=temurin"), leftOut},
         {"architecture", modern + "RequiredArchitecture=x64\n", leftOut},
         {"architecture it does not know", modern + "RequiredArchitecture=sparc\n",
@@ -737,6 +735,26 @@ int Tool(const std::vector<std::string>& args, std::string& out, std::string& er
 
 }  // namespace
 
+// The release's example for a Java 17 product with a jlink runtime, as its
+// comments describe the medium: nothing to warn about, not even a note.
+TEST(MediumCheck, TheJava17ExampleChecksClean)
+{
+    FixtureMedium m;
+    std::ifstream in(SETUP_SOURCE_DIR "/examples/java17/setup.ini", std::ios::binary);
+    std::ostringstream ini;
+    ini << in.rdbuf();
+    ASSERT_FALSE(ini.str().empty());
+    m.Write("setup.exe", "MZ");
+    m.Write("setup.ini", ini.str());
+    m.Write("product-installer.jar");
+    m.Write("jre/bin/javaw.exe");
+    m.Write("jre/bin/java.exe");
+    m.Write("jre/release", "IMPLEMENTOR=\"Eclipse Adoptium\"\nJAVA_VERSION=\"17.0.9\"\n");
+    EXPECT_EQ(std::vector<std::string>(), Check(m));
+    std::string out, err;
+    EXPECT_EQ(kCheckClean, Tool({"--strict", m.Dir()}, out, err)) << out << err;
+}
+
 TEST(CheckTool, ExitCodesAndTextOutput)
 {
     FixtureMedium clean, warned, failed;
@@ -833,6 +851,34 @@ TEST(CheckTool, ShowCommand)
     EXPECT_NE(std::string::npos, out.find(" -Dcom.orbelta.mirel.installer.silent=\"true\" "));
     EXPECT_NE(std::string::npos, out.find(" -Dcom.orbelta.install.mergeconfig=\"false\" "));
     EXPECT_NE(std::string::npos, out.find("=\"<true or false>\" com.example.Main -mode gui\n"));
+}
+
+// The command line is shown as the log shows a program start: a secret's
+// value masked however it is written, the rest as it stands.
+TEST(CheckTool, ShowCommandMasksSecrets)
+{
+    const struct {
+        const char* ini;
+        const char* shown;
+        const char* hidden;
+    } rows[] = {
+        {"JVMOptions=-Ddb.password=hunter2 -Xmx64m\n", "-Ddb.password=*** -Xmx64m", "hunter2"},
+        {"JVMOptions=\"-Dproxy.pwd=a b\"\n", "\"-Dproxy.pwd=***\"", "a b"},
+        {"ProgramParameters=-mode gui\n[JVM_PROPERTIES]\nlicence.secret=s3cr3t\n",
+         "-Dlicence.secret=\"***\"", "s3cr3t"},
+    };
+    for (const auto& row : rows) {
+        FixtureMedium m;
+        WriteCleanMedium(m, kIni + row.ini);
+        std::string out, err;
+        for (const char* format : {"--format=text", "--format=json"}) {
+            EXPECT_EQ(kCheckClean, Tool({"--show-command", format, m.Dir()}, out, err));
+            EXPECT_EQ(std::string::npos, out.find(row.hidden)) << format << "\n" << out;
+        }
+        EXPECT_NE(std::string::npos, out.find(" -jar X:\\\\<medium>\\\\setup.jar")) << out;
+        EXPECT_EQ(kCheckClean, Tool({"--show-command", m.Dir()}, out, err));
+        EXPECT_NE(std::string::npos, out.find(row.shown)) << out;
+    }
 }
 
 TEST(CheckTool, ShowCommandWithTheModernRuntimeSwitch)

@@ -299,10 +299,220 @@ TEST(PackTool, SetupCheckReadsThePackedMediumAsTheFolder)
     EXPECT_EQ(nullptr, OpenPackedMedium(changed, problem));
     EXPECT_NE(std::string::npos, problem.find("does not match its seal")) << problem;
 
-    // Damaged or no archive: no medium.
+    // Cut off (a packed starter, sealed, without its archive's end): damaged.
     EXPECT_EQ(nullptr, OpenPackedMedium(bytes.substr(0, bytes.size() - 1), problem));
-    EXPECT_NE(std::string::npos, problem.find("no one-file setup")) << problem;
+    EXPECT_NE(std::string::npos, problem.find("damaged")) << problem;
+    // A bare starter holds no medium.
     EXPECT_EQ(nullptr, OpenMediumOrPackage(t.Path("starter.exe")));
+}
+
+TEST(PackTool, NamesAProgramOtherThanSetupAndRefusesIt)
+{
+    TempDir t;
+    WriteMedium(t);
+    rename(t.Path("medium/setup.exe").c_str(), t.Path("medium/install.exe").c_str());
+    rename(t.Path("medium/setup.ini").c_str(), t.Path("medium/install.ini").c_str());
+    std::string out, err;
+    for (const char* form : {"--exe", "--exe="}) {
+        std::vector<std::string> args = {"--starter", t.Path("starter.exe"), "-o", t.Path("out.exe")};
+        if (std::string(form) == "--exe") {
+            args.push_back("--exe");
+            args.push_back("install.exe");
+        } else {
+            args.push_back("--exe=install.exe");
+        }
+        args.push_back(t.Path("medium"));
+        EXPECT_EQ(kPackRefused, Pack(t, args, out, err)) << form;
+        EXPECT_NE(std::string::npos,
+                  err.find("--exe install.exe: a one-file setup runs setup.exe and no other "
+                           "program"))
+            << err;
+        EXPECT_FALSE(t.Exists("out.exe"));
+    }
+    // Named as the starter runs it, the medium packs.
+    rename(t.Path("medium/install.exe").c_str(), t.Path("medium/setup.exe").c_str());
+    rename(t.Path("medium/install.ini").c_str(), t.Path("medium/setup.ini").c_str());
+    EXPECT_EQ(kPackWritten, Pack(t, {"--exe", "SETUP.EXE", "--starter", t.Path("starter.exe"), "-o",
+                                     t.Path("out.exe"), t.Path("medium")},
+                                 out, err))
+        << err;
+}
+
+// Written into the medium folder, the program is left out of the archive:
+// packing twice there gives the same bytes, and no archive holds another.
+TEST(PackTool, LeavesItsOwnOutputOutOfTheArchive)
+{
+    TempDir t;
+    WriteMedium(t);
+    const std::vector<std::vector<std::string>> forms = {
+        {"-o", t.Path("medium/setup-packed.exe")},
+        {"-o", t.Path("medium/jre/../setup-packed.exe")},
+    };
+    for (const auto& form : forms) {
+        std::vector<std::string> args = {"--starter", t.Path("starter.exe")};
+        args.insert(args.end(), form.begin(), form.end());
+        args.push_back(t.Path("medium"));
+        std::string out, err, first;
+        ASSERT_EQ(kPackWritten, Pack(t, args, out, err)) << err;
+        EXPECT_NE(std::string::npos,
+                  out.find("setup-pack: setup-packed.exe is the program being written: left out "
+                           "of the archive\n"))
+            << out;
+        first = t.Read("medium/setup-packed.exe");
+        ASSERT_EQ(kPackWritten, Pack(t, args, out, err)) << err;
+        const std::string second = t.Read("medium/setup-packed.exe");
+        EXPECT_EQ(first, second) << form[1];
+        const ZipIndex index = ReadZipIndex(reinterpret_cast<const unsigned char*>(second.data()),
+                                            second.size());
+        EXPECT_EQ(nullptr, FindZipEntry(index, "setup-packed.exe"));
+        remove(t.Path("medium/setup-packed.exe").c_str());
+    }
+    // Outside the medium nothing is said.
+    std::string out, err;
+    ASSERT_EQ(kPackWritten, Pack(t, {}, out, err)) << err;
+    EXPECT_EQ(std::string::npos, out.find("left out")) << out;
+}
+
+TEST(PackTool, TellsEveryNameItCannotCarryInOneRun)
+{
+    TempDir t;
+    WriteMedium(t);
+    t.Write("medium/caf\xc3\xa9.txt", "x");
+    t.Write("medium/jre/\xe4rger/a.txt", "x");
+    t.Write("medium/jre/con.txt", "x");
+    t.Write("medium/Setup.INI", "x");
+    std::string out, err;
+    EXPECT_EQ(kPackRefused, Pack(t, {}, out, err));
+    for (const char* told : {"caf\xc3\xa9.txt: the name holds a character outside printable ASCII",
+                             "jre/\xe4rger: the name holds a character outside printable ASCII",
+                             "jre/con.txt: the name holds a device name",
+                             "Setup.INI and setup.ini: names equal but for case",
+                             ": 4 names a one-file setup cannot carry; nothing written"})
+        EXPECT_NE(std::string::npos, err.find(told)) << told << "\n" << err;
+    EXPECT_FALSE(t.Exists("out.exe"));
+
+    TempDir text;
+    WriteMedium(text);
+    text.Write("medium/setup.exe", "@echo off\r\n");
+    EXPECT_EQ(kPackRefused, Pack(text, {}, out, err));
+    EXPECT_NE(std::string::npos,
+              err.find("setup.exe: not a Windows program (it does not begin with \"MZ\")"))
+        << err;
+    EXPECT_FALSE(text.Exists("out.exe"));
+}
+
+namespace {
+
+int CheckPath(const std::string& path, std::vector<std::string> args, std::string& out)
+{
+    std::ostringstream o, e;
+    args.push_back(path);
+    const int code = RunCheckTool(args, o, e, [](const std::string& p) {
+        return OpenMediumOrPackage(p);
+    });
+    out = o.str() + e.str();
+    return code;
+}
+
+// The archive changed after packing and sealed again: only the CRC-32 can
+// tell.
+std::string Resealed(std::string program, const std::string& from, const std::string& to)
+{
+    const size_t at = program.find(from);
+    EXPECT_NE(std::string::npos, at);
+    program.replace(at, from.size(), to);
+    const size_t slot = program.find("ONE-FILE SEAL v1");
+    EXPECT_NE(std::string::npos, slot);
+    program.replace(slot + 16, 32, std::string(32, '\0'));
+    std::string error;
+    EXPECT_TRUE(SealProgram(program, error)) << error;
+    return program;
+}
+
+}  // namespace
+
+// setup-check refuses what setup-pack or the starter would refuse, of a
+// folder as of a packed program.
+TEST(PackTool, SetupCheckRefusesWhatThePackerAndTheStarterRefuse)
+{
+    TempDir t;
+    WriteMedium(t);
+    std::string out, err;
+    ASSERT_EQ(kPackWritten, Pack(t, {}, out, err)) << err;
+    const std::string packed = t.Read("out.exe");
+
+    struct Row {
+        const char* what;
+        void (*spoil)(const TempDir&);  // the folder
+        std::vector<std::string> args;
+        int code;
+        std::vector<std::string> told;
+    };
+    const Row folders[] = {
+        {"clean", [](const TempDir&) {}, {}, kCheckClean, {}},
+        {"names outside ASCII, all of them",
+         [](const TempDir& d) {
+             d.Write("medium/caf\xc3\xa9.txt", "x");
+             d.Write("medium/jre/\xe4rger/a.txt", "x");
+         },
+         {}, kCheckFailed,
+         {"error: caf\xc3\xa9.txt: the name holds a character outside printable ASCII: setup-pack "
+          "and the one-file starter refuse it",
+          "error: jre/\xe4rger/: the name holds a character outside printable ASCII"}},
+        {"no setup.exe", [](const TempDir& d) { remove(d.Path("medium/setup.exe").c_str()); }, {},
+         kCheckFailed, {"error: there is no setup.exe at the top of the medium: nothing runs"}},
+        {"setup.exe no program", [](const TempDir& d) { d.Write("medium/setup.exe", "PK"); }, {},
+         kCheckFailed,
+         {"error: setup.exe: not a Windows program (it does not begin with \"MZ\"): Windows "
+          "cannot start it"}},
+        {"--exe no program",
+         [](const TempDir& d) {
+             d.Write("medium/install.exe", "");
+             d.Write("medium/install.ini", kIni);
+         },
+         {"--exe=install.exe"}, kCheckFailed,
+         {"error: install.exe: an empty file or unreadable, not a Windows program"}},
+        {"names equal but for case", [](const TempDir& d) { d.Write("medium/SETUP.jar", "x"); }, {},
+         kCheckFailed, {"error: SETUP.jar and setup.jar: names equal but for case"}},
+        {"a device name", [](const TempDir& d) { d.Write("medium/jre/lib/nul", "x"); }, {},
+         kCheckFailed, {"error: jre/lib/nul: the name holds a device name"}},
+    };
+    for (const Row& row : folders) {
+        TempDir d;
+        WriteMedium(d);
+        row.spoil(d);
+        EXPECT_EQ(row.code, CheckPath(d.Path("medium"), row.args, out)) << row.what << "\n" << out;
+        for (const std::string& told : row.told)
+            EXPECT_NE(std::string::npos, out.find(told)) << row.what << "\n" << out;
+    }
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> args;
+        int code;
+        const char* told;
+    } programs[] = {
+        {"as packed", packed, {}, kCheckClean, " (setup.ini): 0 errors, 0 warnings"},
+        {"another program named", packed, {"--exe=install.exe"}, kCheckFailed,
+         "error: --exe install.exe: a one-file setup runs its setup.exe and no other program"},
+        {"cut off at the end", packed.substr(0, packed.size() - 10), {}, kCheckDamaged,
+         "error: a damaged one-file setup: it was packed, but no archive ends it"},
+        {"cut off in the middle", packed.substr(0, packed.size() / 2), {}, kCheckDamaged,
+         "the starter refuses it"},
+        {"a changed byte", Resealed(packed, "MZ javaw", "MZ jAvaw"), {}, kCheckDamaged,
+         "error: a damaged one-file setup: jre/bin/javaw.exe does not unpack as packed (CRC-32 or "
+         "size)"},
+    };
+    for (const auto& p : programs) {
+        t.Write("check.exe", p.bytes);
+        EXPECT_EQ(p.code, CheckPath(t.Path("check.exe"), p.args, out)) << p.what << "\n" << out;
+        EXPECT_NE(std::string::npos, out.find(p.told)) << p.what << "\n" << out;
+    }
+    // Damaged, in JSON too.
+    t.Write("check.exe", packed.substr(0, packed.size() - 10));
+    EXPECT_EQ(kCheckDamaged, CheckPath(t.Path("check.exe"), {"--format=json"}, out));
+    EXPECT_NE(std::string::npos, out.find("\"rule\": \"damaged\"")) << out;
 }
 
 }  // namespace

@@ -38,6 +38,11 @@ TEST(StarterRules, ExtractOption)
         {"-extract C:\\out", true, "C:\\out"},
         {"-EXTRACT \"C:\\my out\" -q", true, "C:\\my out"},
         {"-q -extract", true, ""},
+        // An option word is never the folder: the starter says so (exit 10).
+        {"-extract -unattended -log x.log", true, ""},
+        {"-EXTRACT -q C:\\out", true, ""},
+        {"-extract .\\-unattended", true, ".\\-unattended"},
+        {"-extract C:\\a -extract C:\\b", true, "C:\\b"},
     };
     for (const Case& c : cases) {
         const ExtractRequest r = ReadExtractRequest(c.arguments);
