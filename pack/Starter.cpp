@@ -538,11 +538,12 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
     DWORD exitCode = 0;
     GetExitCodeProcess(running.Get(), &exitCode);
     running.Close();
-    g_log.Note(std::string(kSetupEntry) + " ended with exit code " +
-               NumberText(static_cast<long long>(exitCode)));
-
+    // setup.exe's own lines (a log named relative to its folder) go in
+    // where they were written, before the line that it ended.
     if (IsRelativePath(g_modes.logFile) && !g_modes.logFile.empty())
         g_log.Append(folder + L"\\" + Widen(g_modes.logFile));
+    g_log.Note(std::string(kSetupEntry) + " ended with exit code " +
+               NumberText(static_cast<long long>(exitCode)));
 
     if (KeepsFolder(exitCode)) {
         AfterRestartExit(folder, self, calls, job.Get());

@@ -656,8 +656,9 @@ TEST(OneFile, LogThatIsAHardLinkIsNotWrittenThrough)
 }
 
 // A log named without a folder is written by the setup in its own folder;
-// the starter appends it to its own log in the folder it was started in
-// before the private folder goes.
+// the starter adds it to its own log in the folder it was started in before
+// the private folder goes, where it belongs in time: after the start, before
+// the line that setup.exe ended.
 TEST(OneFile, RelativeLogEndsUpBesideTheDownload)
 {
     Medium download("product.exe", "setup-starter.exe");
@@ -676,7 +677,11 @@ TEST(OneFile, RelativeLogEndsUpBesideTheDownload)
     const size_t setupsOwn = log.find("start (process, not awaited)");
     ASSERT_NE(std::string::npos, ended) << log;
     ASSERT_NE(std::string::npos, setupsOwn) << log;
-    EXPECT_LT(ended, setupsOwn) << log;
+    // In time order, with one byte-order mark, at the start.
+    EXPECT_LT(log.find("one-file setup: start \""), setupsOwn) << log;
+    EXPECT_LT(setupsOwn, ended) << log;
+    EXPECT_EQ(0u, log.find("\xEF\xBB\xBF")) << log;
+    EXPECT_EQ(std::string::npos, log.find("\xEF\xBB\xBF", 1)) << log;
     EXPECT_NE(std::string::npos, log.find("one-file setup: removed ")) << log;
     EXPECT_EQ(before, PrivateFolders());
 }
