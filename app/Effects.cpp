@@ -156,8 +156,13 @@ void CEffects::Output(const std::string& line)
     if (m_hConsole) {
         // The report leaves the time stamp (and the two blanks after it) out.
         std::string text = line.substr(25) + "\r\n";
+        // A console shows the OEM code page; a file or a pipe gets what the
+        // log holds (UTF-8 where the system has it), so both read the same.
+        std::string utf8;
         if (m_bConsoleIsTerminal)
             CharToOemBuffA(text.c_str(), &text[0], static_cast<DWORD>(text.size()));
+        else if (ToUtf8(text, utf8))
+            text = utf8;
         WriteAll(m_hConsole, text);
     }
 }

@@ -421,6 +421,21 @@ TEST(Log, PathThatCannotBeWrittenChangesNothingElse)
     }
 }
 
+namespace {
+
+std::string AnsiFromUtf8(const std::string& utf8)
+{
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], n);
+    const int m = WideCharToMultiByte(CP_ACP, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<size_t>(m), '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), n, &ansi[0], m, nullptr, nullptr);
+    return ansi;
+}
+
+}  // namespace
+
 TEST(DryRun, StartsNothingAndPrintsTheCommandLineANormalRunStarts)
 {
     Medium medium;
@@ -452,12 +467,32 @@ TEST(DryRun, StartsNothingAndPrintsTheCommandLineANormalRunStarts)
     EXPECT_EQ(0u, report.back().find("summary: launcher ")) << dry.output;
     EXPECT_NE(std::string::npos, report.back().find(", not started (dry run), exit code 0"))
         << dry.output;
-    const std::string printed = report[at].substr(prefix.size());
+    // The report is UTF-8, as the log; the command line is in the code page.
+    const std::string printed = AnsiFromUtf8(report[at].substr(prefix.size()));
 
     RunResult real = RunMedium(medium);
     ASSERT_EQ(1u, real.fakes.size()) << real.Report();
     EXPECT_EQ(StableArguments(real.fakes[0].argv), StableArguments(SplitCommandLine(printed)))
         << printed;
+}
+
+// The report on a file or a pipe is in the log's encoding (UTF-8), so that
+// a text outside ASCII reads the same in both.
+TEST(DryRun, ReportInAFileIsEncodedAsTheLog)
+{
+    Medium medium;
+    StageJava(medium);
+    medium.WriteFile("setup.ini", "[Setup]\r\nExitImmediately=1\r\n[Java]\r\nInstallerJar=setup*.jar\r\n"
+                                  "[JVM]\r\nPath=.\\jre\r\n[JVM_PROPERTIES]\r\ncity=Z\xfcrich\r\n");
+    RunOptions options;
+    options.args = "-dryrun -log \"" + medium.Path("dry.log") + "\"";
+    options.captureOutput = true;
+    RunResult dry = RunMedium(medium, options);
+    ASSERT_FALSE(dry.timedOut) << dry.Report();
+    EXPECT_EQ(0u, dry.exitCode) << dry.Report();
+    EXPECT_NE(std::string::npos, dry.output.find("Z\xc3\xbcrich")) << dry.output;
+    EXPECT_EQ(std::string::npos, dry.output.find("Z\xfcrich")) << dry.output;
+    EXPECT_NE(std::string::npos, medium.ReadFile("dry.log").find("Z\xc3\xbcrich"));
 }
 
 TEST(DryRun, StopsBeforeTheFirstWriteOfAPrerequisiteOrATask)
