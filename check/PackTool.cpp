@@ -20,6 +20,10 @@ const char kUsage[] =
     "  -o FILE           the program to write (default: setup-packed.exe)\n"
     "  --starter FILE    the starter to put in front (default: setup-starter.exe\n"
     "                    beside setup-pack)\n"
+    "  --compression lzma|deflate\n"
+    "                    lzma (the default): each file in the smallest of LZMA,\n"
+    "                    Deflate and stored; deflate: Deflate or stored only, which\n"
+    "                    every ZIP tool reads\n"
     "  --strict          warnings of the medium check refuse too\n"
     "  --version         print the version and end\n"
     "\n"
@@ -68,6 +72,7 @@ std::string StarterWouldRefuse(const std::string& program)
 int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     bool strict = false;
+    PackCompression compression = PackCompression::Lzma;
     std::string dir, output = "setup-packed.exe", starter;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -81,6 +86,13 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         if (a == "--strict") {
             strict = true;
+        } else if (a == "--compression") {
+            const std::string method = i + 1 < args.size() ? args[++i] : std::string();
+            if (method != "lzma" && method != "deflate") {
+                err << "setup-pack: --compression takes lzma or deflate\n" << kUsage;
+                return kPackUsage;
+            }
+            compression = method == "lzma" ? PackCompression::Lzma : PackCompression::Deflate;
         } else if ((a == "-o" || a == "--starter") && i + 1 < args.size()) {
             (a == "-o" ? output : starter) = args[++i];
         } else if (a.size() > 1 && a[0] == '-') {
@@ -175,7 +187,7 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         items.push_back(std::move(item));
     }
-    if (!AppendZipArchive(bytes, items, error)) {
+    if (!AppendZipArchive(bytes, items, error, compression)) {
         err << "setup-pack: " << error << "; nothing written\n";
         return kPackRefused;
     }

@@ -1,5 +1,7 @@
 #include "pack/ZipArchive.h"
 
+#include "pack/Lzma.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -245,8 +247,12 @@ ZipIndex ReadZipIndex(CZipBytes& file)
         e.folder = !e.name.empty() && e.name.back() == '/';
         if (flags & 0x41)
             return fail(ZipError::Unsupported, "encrypted", e.name);
-        if (e.method != 0 && e.method != 8)
+        if (e.method != 0 && e.method != 8 && e.method != 14)
             return fail(ZipError::Unsupported, "another method", e.name);
+        // The starter's LZMA streams end in their end marker (bit 1): where
+        // one ends is checked, not taken from the sizes.
+        if (e.method == 14 && !(flags & 2))
+            return fail(ZipError::Unsupported, "LZMA without an end marker", e.name);
         if (U16(c + 34) != 0)
             return fail(ZipError::Unsupported, "on another disk", e.name);
         if (e.packedSize == 0xffffffffu || e.size == 0xffffffffu || U32(c + 42) == 0xffffffffu)
@@ -293,6 +299,18 @@ ZipIndex ReadZipIndex(CZipBytes& file)
             return fail(ZipError::Damaged, "local header differs", e.name);
         if (e.dataOffset + e.packedSize > centralAt)
             return fail(ZipError::Damaged, "data runs into the central directory", e.name);
+        // An LZMA entry's properties say how much memory it takes: checked
+        // here, before anything is written.
+        if (e.method == 14) {
+            unsigned char header[kLzmaHeaderSize];
+            if (e.packedSize < kLzmaHeaderSize || !Copy(file, e.dataOffset, kLzmaHeaderSize, header))
+                return fail(ZipError::Damaged, "no LZMA header", e.name);
+            const LzmaHeader check = CheckLzmaHeader(header);
+            if (check == LzmaHeader::Bad)
+                return fail(ZipError::Damaged, "bad LZMA properties", e.name);
+            if (check == LzmaHeader::TooLarge)
+                return fail(ZipError::Unsupported, "an LZMA dictionary over 16 MB", e.name);
+        }
         // Entries lie in the order of the directory, none sharing bytes
         // with another: nothing is unpacked twice from one place.
         if (e.localOffset < previousEnd)
@@ -368,16 +386,24 @@ struct Unpacking {
     bool sinkFailed = false;
 };
 
-unsigned NextInput(void* desc, z_const unsigned char** buf)
+unsigned NextPiece(void* desc, const unsigned char** buf)
 {
     Unpacking& u = *static_cast<Unpacking*>(desc);
     const size_t n = std::min<size_t>(kPiece, u.entry->packedSize - u.consumed);
     const unsigned char* data = n ? u.file->View(u.entry->dataOffset + u.consumed, n) : nullptr;
     if (!data)
         return 0;
-    *buf = const_cast<unsigned char*>(data);
+    *buf = data;
     u.consumed += static_cast<uint32_t>(n);
     return static_cast<unsigned>(n);
+}
+
+unsigned NextInput(void* desc, z_const unsigned char** buf)
+{
+    const unsigned char* data = nullptr;
+    const unsigned n = NextPiece(desc, &data);
+    *buf = const_cast<unsigned char*>(data);
+    return n;
 }
 
 int TakeOutput(void* desc, unsigned char* bytes, unsigned count)
@@ -414,6 +440,21 @@ ExtractStatus ExtractZipEntry(CZipBytes& file, const ZipEntry& entry, ZipSink si
             done += static_cast<uint32_t>(n);
         }
         return u.crc == entry.crc ? ExtractStatus::Ok : ExtractStatus::Damaged;
+    }
+
+    if (entry.method == 14) {
+        unsigned char header[kLzmaHeaderSize];
+        if (entry.packedSize < kLzmaHeaderSize || !Copy(file, entry.dataOffset, sizeof header, header))
+            return ExtractStatus::Damaged;
+        u.consumed = kLzmaHeaderSize;
+        const LzmaResult result =
+            LzmaDecode(header, entry.size, NextPiece, TakeOutput, &u);
+        if (u.sinkFailed)
+            return ExtractStatus::SinkFailed;
+        return result == LzmaResult::Ok && u.consumed == entry.packedSize &&
+                       u.produced == entry.size && u.crc == entry.crc
+                   ? ExtractStatus::Ok
+                   : ExtractStatus::Damaged;
     }
 
     z_stream z = {};
