@@ -2,7 +2,9 @@
 #include "pack/Lzma.h"
 
 #define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include "LzmaDec.h"  // the SDK's, found after the system headers (pack/CMakeLists.txt)
 
 #include <cstdlib>
