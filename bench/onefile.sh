@@ -12,7 +12,8 @@
 #    takes to unpack each program, with every check and CRC: the LZMA one
 #    against `7z x -mmt=1` of the same program (goal: at most 1.3 times), the
 #    Deflate one against `unzip -q` of the reference zip (goal: at most 1.2
-#    times); best of RUNS each, alternating.
+#    times); best of RUNS each, alternating. Beside them, the LZMA program
+#    unpacked by the reader built for size as the starter has it.
 # Usage: bash bench/onefile.sh [RUNS]   (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,7 +26,7 @@ if [ ! -f build/bench/build.ninja ]; then
   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF >/dev/null
 fi
-cmake --build build/bench --target setup-pack unpack_bench -j2 >/dev/null
+cmake --build build/bench --target setup-pack unpack_bench unpack_bench_small -j2 >/dev/null
 
 work=$(mktemp -d /tmp/onefile-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -74,22 +75,25 @@ unzip -tq "$work/deflated.exe" >/dev/null && echo "unzip -t: the Deflate program
 7z t -tzip "$work/product.exe" >/dev/null && echo "7z t: the LZMA program passes"
 
 best() { [ -z "$1" ] || [ "$2" -lt "$1" ] && echo "$2" || echo "$1"; }
-reader_lzma= sevenzip= reader_deflate= unzip_q=
+reader_lzma= sevenzip= reader_deflate= unzip_q= small_lzma=
 for i in $(seq "$runs"); do
-  rm -rf "$work/a" "$work/b" "$work/c" "$work/d"
+  rm -rf "$work/a" "$work/b" "$work/c" "$work/d" "$work/e"
   t0=$(now); build/bench/bench/unpack_bench "$work/product.exe" "$work/a"; t1=$(now)
   7z x -bd -tzip -mmt=1 -o"$work/b" "$work/product.exe" >/dev/null; t2=$(now)
   build/bench/bench/unpack_bench "$work/deflated.exe" "$work/c"; t3=$(now)
   unzip -q "$work/reference.zip" -d "$work/d"; t4=$(now)
+  build/bench/bench/unpack_bench_small "$work/product.exe" "$work/e"; t5=$(now)
   reader_lzma=$(best "$reader_lzma" "$(ms "$t0" "$t1")")
   sevenzip=$(best "$sevenzip" "$(ms "$t1" "$t2")")
   reader_deflate=$(best "$reader_deflate" "$(ms "$t2" "$t3")")
   unzip_q=$(best "$unzip_q" "$(ms "$t3" "$t4")")
+  small_lzma=$(best "$small_lzma" "$(ms "$t4" "$t5")")
 done
 diff -r "$work/a" "$medium" >/dev/null && diff -r "$work/c" "$medium" >/dev/null &&
   echo "unpacked: both identical to the medium"
 echo "unpacking LZMA, best of $runs: reader $reader_lzma ms, 7z x -mmt=1 $sevenzip ms"
 echo "unpacking Deflate, best of $runs: reader $reader_deflate ms, unzip -q $unzip_q ms"
+echo "unpacking LZMA with the reader built for size as in the starter: $small_lzma ms"
 awk -v a="$reader_lzma" -v b="$sevenzip" -v c="$reader_deflate" -v d="$unzip_q" 'BEGIN {
   printf "time ratio, LZMA reader to 7z x: %.2f (goal at most 1.3)\n", a / b
   printf "time ratio, Deflate reader to unzip -q: %.2f (goal at most 1.2)\n", c / d }'
