@@ -25,6 +25,10 @@ const char kUsage[] =
     "                    --exe (the starter runs setup.exe: another name is refused)\n"
     "  --starter FILE    the starter to put in front (default: setup-starter.exe\n"
     "                    beside setup-pack)\n"
+    "  --compression lzma|deflate\n"
+    "                    lzma (the default): each file in the smallest of LZMA,\n"
+    "                    Deflate and stored; deflate: Deflate or stored only, which\n"
+    "                    every ZIP tool reads\n"
     "  --strict          warnings of the medium check refuse too\n"
     "  --version         print the version and end\n"
     "\n"
@@ -73,6 +77,7 @@ std::string StarterWouldRefuse(const std::string& program)
 int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     bool strict = false;
+    PackCompression compression = PackCompression::Lzma;
     std::string dir, output = "setup-packed.exe", starter, exe;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -86,6 +91,13 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         if (a == "--strict") {
             strict = true;
+        } else if (a == "--compression") {
+            const std::string method = i + 1 < args.size() ? args[++i] : std::string();
+            if (method != "lzma" && method != "deflate") {
+                err << "setup-pack: --compression takes lzma or deflate\n" << kUsage;
+                return kPackUsage;
+            }
+            compression = method == "lzma" ? PackCompression::Lzma : PackCompression::Deflate;
         } else if ((a == "-o" || a == "--starter" || a == "--exe") && i + 1 < args.size()) {
             (a == "-o" ? output : a == "--exe" ? exe : starter) = args[++i];
         } else if (a.compare(0, 6, "--exe=") == 0 && a.size() > 6) {
@@ -218,7 +230,7 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         items.push_back(std::move(item));
     }
-    if (!AppendZipArchive(bytes, items, error)) {
+    if (!AppendZipArchive(bytes, items, error, compression)) {
         err << "setup-pack: " << error << "; nothing written\n";
         return kPackRefused;
     }

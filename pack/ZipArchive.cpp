@@ -1,8 +1,11 @@
 #include "pack/ZipArchive.h"
 
+#include "pack/Lzma.h"
+
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -61,12 +64,12 @@ std::string PartProblem(const std::string& part)
 }
 
 // One place builds the text: the starter is small.
-ZipIndex Failed(ZipIndex& index, ZipError error, const char* what, const std::string& name)
+ZipIndex Failed(ZipIndex& index, ZipError error, const char* what, const std::string* name)
 {
     index.error = error;
-    index.detail = name.empty() ? std::string(what) : name + ": " + what;
+    index.detail = name ? *name + ": " + what : std::string(what);
     index.entries.clear();
-    return index;
+    return std::move(index);
 }
 
 }  // namespace
@@ -83,7 +86,7 @@ std::string EntryNameProblem(const std::string& name)
             return "a drive letter or a stream (':')";
         if (c == '\\')
             return "a backslash";
-        if (c == '<' || c == '>' || c == '"' || c == '|' || c == '?' || c == '*')
+        if (std::strchr("<>\"|?*", c))
             return std::string("a character Windows forbids ('") + c + "')";
     }
     if (name[0] == '/')
@@ -165,7 +168,7 @@ uint64_t SignedDataEnd(const unsigned char* file, size_t size)
 ZipIndex ReadZipIndex(CZipBytes& file)
 {
     ZipIndex index;
-    auto fail = [&index](ZipError error, const char* what, const std::string& name = std::string()) {
+    auto fail = [&index](ZipError error, const char* what, const std::string* name = nullptr) {
         return Failed(index, error, what, name);
     };
     const uint64_t regionEnd = SignedDataEnd(file);
@@ -217,9 +220,11 @@ ZipIndex ReadZipIndex(CZipBytes& file)
 
     // The central directory, entry by entry, then the local headers in the
     // order they lie: the window moves forward through the file twice.
-    // Lower-case names (with the name as stored), and the folders they
-    // imply, checked once all are read.
-    std::vector<std::pair<std::string, std::string>> names;
+    // Lower-case names, and the folders they imply, checked once all are
+    // read. Each name is kept as its key, a separator below every printable
+    // character, then the name as stored: sorted, equal keys lie together
+    // (one sort of strings serves both lists, which keeps the starter small).
+    std::vector<std::string> names;
     std::vector<std::string> folders;
     uint64_t at = centralAt;
     index.archiveStart = centralAt;
@@ -244,29 +249,35 @@ ZipIndex ReadZipIndex(CZipBytes& file)
         e.localOffset = U32(c + 42);
         e.folder = !e.name.empty() && e.name.back() == '/';
         if (flags & 0x41)
-            return fail(ZipError::Unsupported, "encrypted", e.name);
-        if (e.method != 0 && e.method != 8)
-            return fail(ZipError::Unsupported, "another method", e.name);
+            return fail(ZipError::Unsupported, "encrypted", &e.name);
+        if (e.method != 0 && e.method != 8 && e.method != 14)
+            return fail(ZipError::Unsupported, "another method", &e.name);
+        // The starter's LZMA streams end in their end marker (bit 1): where
+        // one ends is checked, not taken from the sizes.
+        if (e.method == 14 && !(flags & 2))
+            return fail(ZipError::Unsupported, "LZMA without an end marker", &e.name);
         if (U16(c + 34) != 0)
-            return fail(ZipError::Unsupported, "on another disk", e.name);
+            return fail(ZipError::Unsupported, "on another disk", &e.name);
         if (e.packedSize == 0xffffffffu || e.size == 0xffffffffu || U32(c + 42) == 0xffffffffu)
-            return fail(ZipError::Unsupported, "ZIP64 sizes", e.name);
+            return fail(ZipError::Unsupported, "ZIP64 sizes", &e.name);
         const std::string problem = EntryNameProblem(e.name);
-        if (!problem.empty())
-            return fail(ZipError::UnsafeName, problem.c_str(), "\"" + e.name + "\"");
+        if (!problem.empty()) {
+            const std::string quoted = "\"" + e.name + "\"";
+            return fail(ZipError::UnsafeName, problem.c_str(), &quoted);
+        }
         if (e.folder && e.size != 0)
-            return fail(ZipError::Damaged, "a folder with content", e.name);
+            return fail(ZipError::Damaged, "a folder with content", &e.name);
         if (e.method == 0 && e.packedSize != e.size)
-            return fail(ZipError::Damaged, "stored sizes differ", e.name);
+            return fail(ZipError::Damaged, "stored sizes differ", &e.name);
         // Deflate cannot expand by more than about 1032 to 1.
         if (e.method == 8 && e.size / 1032 > e.packedSize)
-            return fail(ZipError::Damaged, "declared size out of reach", e.name);
+            return fail(ZipError::Damaged, "declared size out of reach", &e.name);
         const std::string key = LowerText(e.folder ? e.name.substr(0, e.name.size() - 1) : e.name);
-        names.emplace_back(key, e.name);
+        names.push_back(key + '\1' + e.name);
         for (size_t slash = key.find('/'); slash != std::string::npos;
              slash = key.find('/', slash + 1))
             folders.push_back(key.substr(0, slash));
-        index.entries.push_back(e);
+        index.entries.push_back(std::move(e));
         at = next;
     }
     if (at != endAt)
@@ -278,42 +289,55 @@ ZipIndex ReadZipIndex(CZipBytes& file)
         unsigned char l[kLocalSize];
         if (e.localOffset + kLocalSize > centralAt || !Copy(file, e.localOffset, kLocalSize, l) ||
             U32(l) != kLocalSig)
-            return fail(ZipError::Damaged, "local header missing", e.name);
+            return fail(ZipError::Damaged, "local header missing", &e.name);
         const uint16_t localName = U16(l + 26), localExtra = U16(l + 28);
         e.dataOffset = e.localOffset + kLocalSize + localName + localExtra;
         const unsigned char* name =
             e.dataOffset <= centralAt ? file.View(e.localOffset + kLocalSize, localName) : nullptr;
         if (localName != e.name.size() || !name ||
             e.name.compare(0, std::string::npos, reinterpret_cast<const char*>(name), localName) != 0)
-            return fail(ZipError::Damaged, "local header names another entry", e.name);
-        if (U16(l + 8) != e.method)
-            return fail(ZipError::Damaged, "local header differs", e.name);
-        if (!(U16(l + 6) & 8) &&
-            (U32(l + 14) != e.crc || U32(l + 18) != e.packedSize || U32(l + 22) != e.size))
-            return fail(ZipError::Damaged, "local header differs", e.name);
+            return fail(ZipError::Damaged, "local header names another entry", &e.name);
+        if (U16(l + 8) != e.method ||
+            (!(U16(l + 6) & 8) &&
+             (U32(l + 14) != e.crc || U32(l + 18) != e.packedSize || U32(l + 22) != e.size)))
+            return fail(ZipError::Damaged, "local header differs", &e.name);
         if (e.dataOffset + e.packedSize > centralAt)
-            return fail(ZipError::Damaged, "data runs into the central directory", e.name);
+            return fail(ZipError::Damaged, "data runs into the central directory", &e.name);
+        // An LZMA entry's properties say how much memory it takes: checked
+        // here, before anything is written.
+        if (e.method == 14) {
+            unsigned char header[kLzmaHeaderSize];
+            const LzmaHeader check =
+                e.packedSize >= kLzmaHeaderSize && Copy(file, e.dataOffset, kLzmaHeaderSize, header)
+                    ? CheckLzmaHeader(header)
+                    : LzmaHeader::Bad;
+            if (check == LzmaHeader::Bad)
+                return fail(ZipError::Damaged, "no LZMA header or bad properties", &e.name);
+            if (check == LzmaHeader::TooLarge)
+                return fail(ZipError::Unsupported, "an LZMA dictionary over 16 MB", &e.name);
+        }
         // Entries lie in the order of the directory, none sharing bytes
         // with another: nothing is unpacked twice from one place.
         if (e.localOffset < previousEnd)
-            return fail(ZipError::Damaged, "out of order or overlapping", e.name);
+            return fail(ZipError::Damaged, "out of order or overlapping", &e.name);
         previousEnd = e.dataOffset + e.packedSize;
         index.archiveStart = std::min(index.archiveStart, e.localOffset);
         index.totalSize += e.size;
     }
     std::sort(names.begin(), names.end());
-    for (size_t i = 1; i < names.size(); ++i)
-        if (names[i].first == names[i - 1].first)
-            return fail(ZipError::Damaged,
-                        names[i].second == names[i - 1].second ? "twice in the archive"
-                                                               : "names equal but for case",
-                        names[i - 1].second == names[i].second
-                            ? names[i].second
-                            : names[i - 1].second + " and " + names[i].second);
+    for (size_t i = 1; i < names.size(); ++i) {
+        const size_t a = names[i - 1].find('\1'), b = names[i].find('\1');
+        if (names[i - 1].compare(0, a, names[i], 0, b) != 0)
+            continue;
+        const std::string first = names[i - 1].substr(a + 1), second = names[i].substr(b + 1);
+        const std::string both = first + " and " + second;
+        return first == second ? fail(ZipError::Damaged, "twice in the archive", &first)
+                               : fail(ZipError::Damaged, "names equal but for case", &both);
+    }
     std::sort(folders.begin(), folders.end());
     for (const ZipEntry& e : index.entries)
         if (!e.folder && std::binary_search(folders.begin(), folders.end(), LowerText(e.name)))
-            return fail(ZipError::Damaged, "a file and a folder of one name", e.name);
+            return fail(ZipError::Damaged, "a file and a folder of one name", &e.name);
 
     return index;
 }
@@ -340,14 +364,19 @@ namespace {
 // deflated entries through inflateBack, which needs neither it nor adler32.
 uint32_t Crc32(uint32_t crc, const unsigned char* p, size_t n)
 {
-    static uint32_t table[256];
-    if (!table[1])
+    // Made on first use, on the heap: a zeroed static array would take a
+    // kilobyte of the file, since with -fdata-sections the MinGW compiler
+    // puts it in .data rather than .bss.
+    static uint32_t* table;
+    if (!table) {
+        table = new uint32_t[256];
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k)
                 c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
             table[i] = c;
         }
+    }
     crc = ~crc;
     while (n--)
         crc = table[(crc ^ *p++) & 0xff] ^ (crc >> 8);
@@ -368,16 +397,24 @@ struct Unpacking {
     bool sinkFailed = false;
 };
 
-unsigned NextInput(void* desc, z_const unsigned char** buf)
+unsigned NextPiece(void* desc, const unsigned char** buf)
 {
     Unpacking& u = *static_cast<Unpacking*>(desc);
     const size_t n = std::min<size_t>(kPiece, u.entry->packedSize - u.consumed);
     const unsigned char* data = n ? u.file->View(u.entry->dataOffset + u.consumed, n) : nullptr;
     if (!data)
         return 0;
-    *buf = const_cast<unsigned char*>(data);
+    *buf = data;
     u.consumed += static_cast<uint32_t>(n);
     return static_cast<unsigned>(n);
+}
+
+unsigned NextInput(void* desc, z_const unsigned char** buf)
+{
+    const unsigned char* data = nullptr;
+    const unsigned n = NextPiece(desc, &data);
+    *buf = const_cast<unsigned char*>(data);
+    return n;
 }
 
 int TakeOutput(void* desc, unsigned char* bytes, unsigned count)
@@ -400,35 +437,36 @@ ExtractStatus ExtractZipEntry(CZipBytes& file, const ZipEntry& entry, ZipSink si
 {
     if (entry.dataOffset > file.Size() || entry.packedSize > file.Size() - entry.dataOffset)
         return ExtractStatus::Damaged;
-    // The packed bytes are read a piece at a time through the window.
+    // The packed bytes are read a piece at a time through the window, and
+    // every method hands on what it unpacks through TakeOutput.
     Unpacking u{&file, &entry, sink, context};
+    bool ended;  // the stream ended, leaving nothing of the piece it ended in
     if (entry.method == 0) {
-        for (uint32_t done = 0; done < entry.size;) {
-            const size_t n = std::min<size_t>(kPiece, entry.size - done);
-            const unsigned char* data = file.View(entry.dataOffset + done, n);
-            if (!data)
-                return ExtractStatus::Damaged;
-            u.crc = Crc32(u.crc, data, n);
-            if (!sink(context, data, n))
-                return ExtractStatus::SinkFailed;
-            done += static_cast<uint32_t>(n);
-        }
-        return u.crc == entry.crc ? ExtractStatus::Ok : ExtractStatus::Damaged;
+        const unsigned char* data;
+        for (unsigned n; (n = NextPiece(&u, &data)) != 0;)
+            if (TakeOutput(&u, const_cast<unsigned char*>(data), n))
+                break;
+        ended = true;
+    } else if (entry.method == 14) {
+        unsigned char header[kLzmaHeaderSize];
+        if (entry.packedSize < kLzmaHeaderSize || !Copy(file, entry.dataOffset, sizeof header, header))
+            return ExtractStatus::Damaged;
+        u.consumed = kLzmaHeaderSize;
+        ended = LzmaDecode(header, entry.size, NextPiece, TakeOutput, &u) == LzmaResult::Ok;
+    } else {
+        z_stream z = {};
+        unsigned char window[32768];
+        if (inflateBackInit(&z, 15, window) != Z_OK)
+            return ExtractStatus::Damaged;
+        ended = inflateBack(&z, NextInput, &u, TakeOutput, &u) == Z_STREAM_END && z.avail_in == 0;
+        inflateBackEnd(&z);
     }
-
-    z_stream z = {};
-    std::vector<unsigned char> window(32768);
-    if (inflateBackInit(&z, 15, window.data()) != Z_OK)
-        return ExtractStatus::Damaged;
-    const int result = inflateBack(&z, NextInput, &u, TakeOutput, &u);
-    // Complete only when the stream ends exactly where the entry does.
-    const bool whole = result == Z_STREAM_END && z.avail_in == 0 &&
-                       u.consumed == entry.packedSize && u.produced == entry.size &&
-                       u.crc == entry.crc;
-    inflateBackEnd(&z);
     if (u.sinkFailed)
         return ExtractStatus::SinkFailed;
-    return whole ? ExtractStatus::Ok : ExtractStatus::Damaged;
+    // Complete only when the stream ends exactly where the entry does.
+    return ended && u.consumed == entry.packedSize && u.produced == entry.size && u.crc == entry.crc
+               ? ExtractStatus::Ok
+               : ExtractStatus::Damaged;
 }
 
 ExtractStatus ExtractZipEntry(const unsigned char* file, size_t size, const ZipEntry& entry,

@@ -1,4 +1,4 @@
-// The archive of a one-file setup: a ZIP archive (stored or deflated
+// The archive of a one-file setup: a ZIP archive (stored, deflated or LZMA
 // entries, no ZIP64) after the starter's image, its offsets counted from the
 // start of the file. Reading it is pure work over bytes, so the starter, the
 // checker and the tests share it. Everything is checked before anything is
@@ -17,7 +17,7 @@
 struct ZipEntry {
     std::string name;         // as stored: parts joined by '/', a folder ends in '/'
     bool folder = false;
-    uint16_t method = 0;      // 0 stored, 8 deflated
+    uint16_t method = 0;      // 0 stored, 8 deflated, 14 LZMA
     uint32_t crc = 0;
     uint32_t packedSize = 0;
     uint32_t size = 0;
@@ -30,7 +30,8 @@ enum class ZipError {
     NoArchive,    // no end record: not a one-file setup, or cut off
     Damaged,      // a record lies, overlaps or points outside
     UnsafeName,   // an entry would land outside the folder or on a device
-    Unsupported,  // encryption, another method, several disks, ZIP64
+    Unsupported,  // encryption, another method, several disks, ZIP64, an LZMA
+                  // dictionary over the limit (pack/Lzma.h)
 };
 
 struct ZipIndex {

@@ -1,5 +1,6 @@
 #include "pack/ZipWriter.h"
 
+#include "pack/Lzma.h"
 #include "pack/ZipArchive.h"
 
 #include <zlib.h>
@@ -42,7 +43,8 @@ const unsigned kDosTime = 0, kDosDate = (0 << 9) | (1 << 5) | 1;
 
 }  // namespace
 
-bool AppendZipArchive(std::string& out, const std::vector<PackItem>& items, std::string& error)
+bool AppendZipArchive(std::string& out, const std::vector<PackItem>& items, std::string& error,
+                      PackCompression compression)
 {
     const uint64_t kLimit = 0xffffffffull;
     if (items.size() >= 0xffff) {
@@ -50,7 +52,7 @@ bool AppendZipArchive(std::string& out, const std::vector<PackItem>& items, std:
         return false;
     }
     std::string central;
-    std::string packed;
+    std::string packed, lzma;
     for (const PackItem& item : items) {
         const std::string problem = EntryNameProblem(item.name);
         if (!problem.empty()) {
@@ -76,11 +78,25 @@ bool AppendZipArchive(std::string& out, const std::vector<PackItem>& items, std:
                 method = 8;
                 data = &packed;
             }
+            if (compression == PackCompression::Lzma) {
+                const LzmaPacked result = LzmaCompress(item.bytes, data->size(), lzma);
+                if (result == LzmaPacked::Failed) {
+                    error = item.name + ": compression failed";
+                    return false;
+                }
+                if (result == LzmaPacked::Smaller) {
+                    method = 14;
+                    data = &lzma;
+                }
+            }
         }
+        // LZMA needs version 6.3 of the format and announces its end marker
+        // (general-purpose bit 1).
+        const unsigned version = method == 14 ? 63 : 20;
         const uint32_t offset = static_cast<uint32_t>(out.size());
         std::string header;
-        Put16(header, 20);  // version needed: 2.0 (deflate, folders)
-        Put16(header, 0);   // flags
+        Put16(header, version);  // needed to extract: 2.0 (deflate, folders) or 6.3
+        Put16(header, method == 14 ? 2 : 0);  // flags
         Put16(header, method);
         Put16(header, kDosTime);
         Put16(header, kDosDate);
@@ -99,7 +115,7 @@ bool AppendZipArchive(std::string& out, const std::vector<PackItem>& items, std:
         out += *data;
 
         Put32(central, 0x02014b50);
-        Put16(central, 20);  // made by: MS-DOS attributes, version 2.0
+        Put16(central, version);  // made by: MS-DOS attributes, the version needed
         central += header;
         Put16(central, 0);   // comment
         Put16(central, 0);   // disk

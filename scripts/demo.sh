@@ -100,7 +100,10 @@ echo "Third run: the sample medium packed into one program with setup-pack"
 /usr/lib/wine/wine64 "$bin/setup-pack.exe" --starter "$win_bin\\setup-starter.exe" \
   -o "$win_pack\\download\\sample-setup.exe" "$win_pack\\medium" 2>&1 | tr -d '\r' |
   grep -v "^wine: Read access denied" | sed 's/^/  /'
-echo "  sample-setup.exe: $(stat -c %s "$pack_dir/download/sample-setup.exe") bytes (the starter of this x86_64 debug build, $(stat -c %s "$bin/setup-starter.exe") bytes, and the medium)"
+# The same medium with Deflate only, for the size beside the default's (LZMA).
+/usr/lib/wine/wine64 "$bin/setup-pack.exe" --compression deflate --starter "$win_bin\\setup-starter.exe" \
+  -o "$win_pack\\deflated-setup.exe" "$win_pack\\medium" >/dev/null 2>&1 || true
+echo "  sample-setup.exe: $(stat -c %s "$pack_dir/download/sample-setup.exe") bytes, LZMA where smaller (with --compression deflate: $(stat -c %s "$pack_dir/deflated-setup.exe" 2>/dev/null || echo '?') bytes); the starter of this x86_64 debug build is $(stat -c %s "$bin/setup-starter.exe") bytes of it"
 start=$(date +%s%N)
 status=0
 (cd "$pack_dir/download" && timeout 180 /usr/lib/wine/wine64 "$win_pack\\download\\sample-setup.exe" \

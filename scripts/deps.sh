@@ -9,7 +9,7 @@ pkgs=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
   wine wine64 xvfb x11-utils libz-mingw-w64
   python3
-  zlib1g-dev libz-mingw-w64-dev unzip p7zip-full osslsigncode openssl
+  zlib1g-dev libz-mingw-w64-dev lzma-dev unzip p7zip-full osslsigncode openssl
 )
 
 missing=()

@@ -75,13 +75,14 @@ Console RunConsole(const std::string& program, const std::string& args, const st
     return result;
 }
 
-// Packs the medium into the download folder as product.exe, with the
-// starter of this build (the shipped one in the i686 tier).
-void Pack(const Medium& medium, const Medium& download)
+// Packs the medium into the download folder as product.exe (or output),
+// with the starter of this build (the shipped one in the i686 tier).
+void Pack(const Medium& medium, const Medium& download, const std::string& output = "product.exe",
+          const std::string& options = "")
 {
     const Console c = RunConsole("setup-pack.exe",
-                                 "--starter \"" + BinDir() + "setup-starter.exe\" -o \"" +
-                                     download.Path("product.exe") + "\" \"" +
+                                 options + " --starter \"" + BinDir() + "setup-starter.exe\" -o \"" +
+                                     download.Path(output) + "\" \"" +
                                      medium.Dir().substr(0, medium.Dir().size() - 1) + "\"",
                                  download.Path("pack.out"));
     ASSERT_EQ(0u, c.exitCode) << c.output;
@@ -424,6 +425,55 @@ TEST(OneFile, ExtractWritesTheMediumIntoAFolder)
     r = RunMedium(download, options);
     EXPECT_EQ(0u, r.exitCode) << r.Report();
     EXPECT_EQ(medium.ReadFile("setup.jar"), download.ReadFile("second\\setup.jar"));
+}
+
+// The default packs with LZMA where it is smaller; that program runs as the
+// one packed with Deflate, and -extract gives the same files from either.
+TEST(OneFile, LzmaAndDeflatePackedMediaRunAndExtractAlike)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    // Text of the kind a runtime image holds, larger than one piece of the
+    // starter's window when unpacked.
+    std::string modules;
+    uint32_t state = 11;
+    while (modules.size() < (1500u << 10)) {
+        state = state * 1103515245u + 12345u;
+        modules += "java/lang/Class" + std::to_string(state >> 22) + (state & 0x100 ? ".class\n" : "\n");
+    }
+    medium.WriteFile("jre\\lib\\modules", modules);
+    Pack(medium, download);
+    Pack(medium, download, "deflated.exe", "--compression deflate");
+    const std::string lzma = download.ReadFile("product.exe"), deflated = download.ReadFile("deflated.exe");
+    EXPECT_LT(lzma.size(), deflated.size());
+    // The method field of the entry's local header (its name follows the
+    // 30-byte header).
+    auto method = [](const std::string& file) {
+        const size_t name = file.find("jre/lib/modules");
+        return name == std::string::npos || name < 30 ? -1 : (file[name - 30 + 8] & 0xff);
+    };
+    EXPECT_EQ(14, method(lzma));
+    EXPECT_EQ(8, method(deflated));
+
+    RunResult r = RunMedium(download);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    EXPECT_NE(nullptr, Launcher(r)) << r.Report();
+
+    for (const char* program : {"product.exe", "deflated.exe"}) {
+        Medium copy(program, "setup-starter.exe");
+        copy.WriteFile(program, program == std::string("product.exe") ? lzma : deflated);
+        RunOptions options;
+        options.args = "-extract \"" + copy.Path("out") + "\"";
+        RunResult extracted = RunMedium(copy, options);
+        EXPECT_EQ(0u, extracted.exitCode) << program << extracted.Report();
+        for (const char* file : {"setup.exe", "setup.ini", "setup.jar", "jre\\bin\\javaw.exe",
+                                 "jre\\lib\\modules"})
+            EXPECT_TRUE(medium.ReadFile(file) == copy.ReadFile(std::string("out\\") + file))
+                << program << ": " << file;
+    }
 }
 
 // An option word after -extract is no folder: the starter ends with code 10

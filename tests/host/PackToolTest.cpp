@@ -157,6 +157,8 @@ TEST(PackTool, WritesStarterAndMediumReproducibly)
               names);
 }
 
+// Deflate, asked for, is what every ZIP tool reads: unzip tests it. The
+// default, with LZMA entries, 7z tests and unzip lists.
 TEST(PackTool, StandardToolsReadTheOutput)
 {
     int status = 0;
@@ -166,7 +168,9 @@ TEST(PackTool, StandardToolsReadTheOutput)
     TempDir t;
     WriteMedium(t);
     std::string out, err;
-    ASSERT_EQ(kPackWritten, Pack(t, {}, out, err)) << err;
+    ASSERT_EQ(kPackWritten, Pack(t, {"--compression", "deflate", "--starter", t.Path("starter.exe"),
+                                     "-o", t.Path("out.exe"), t.Path("medium")}, out, err)) << err;
+    const std::string deflated = t.Read("out.exe");
     const std::string tested = Shell("unzip -t '" + t.Path("out.exe") + "'", status);
     EXPECT_EQ(0, status) << tested;
     EXPECT_EQ(std::string::npos, tested.find("warning")) << tested;
@@ -175,6 +179,21 @@ TEST(PackTool, StandardToolsReadTheOutput)
     EXPECT_EQ(0, status) << listed;
     EXPECT_NE(std::string::npos, listed.find("jre/bin/javaw.exe")) << listed;
     EXPECT_NE(std::string::npos, listed.find("setup.ini")) << listed;
+
+    ASSERT_EQ(kPackWritten, Pack(t, {}, out, err)) << err;
+    const std::string packed = t.Read("out.exe");
+    const ZipIndex index = ReadZipIndex(reinterpret_cast<const unsigned char*>(packed.data()), packed.size());
+    const ZipEntry* jar = FindZipEntry(index, "setup.jar");
+    ASSERT_NE(nullptr, jar);
+    EXPECT_EQ(14, jar->method);
+    EXPECT_LT(packed.size(), deflated.size());
+    const std::string lzmaTested = Shell("7z t '" + t.Path("out.exe") + "'", status);
+    EXPECT_EQ(0, status) << lzmaTested;
+    EXPECT_NE(std::string::npos, lzmaTested.find("Everything is Ok")) << lzmaTested;
+    const std::string lzmaListed = Shell("unzip -l '" + t.Path("out.exe") + "'", status);
+    EXPECT_EQ(0, status) << lzmaListed;
+    EXPECT_NE(std::string::npos, lzmaListed.find("setup.jar")) << lzmaListed;
+    EXPECT_NE(std::string::npos, lzmaListed.find("8 files")) << lzmaListed;
 }
 
 TEST(PackTool, RefusesWhatItCannotPackAndWritesNothing)
@@ -260,7 +279,7 @@ TEST(PackTool, RefusesWhatItCannotPackAndWritesNothing)
     EXPECT_EQ(kPackWritten, Pack(t, {}, out, err)) << err;
 
     for (const auto& args : std::vector<std::vector<std::string>>{
-             {}, {"-o"}, {"--color", "x"}, {"a", "b"}}) {
+             {}, {"-o"}, {"--color", "x"}, {"a", "b"}, {"--compression"}, {"--compression", "xz"}}) {
         if (args.empty())
             continue;
         EXPECT_EQ(kPackUsage, Pack(t, args, out, err));
@@ -287,6 +306,10 @@ TEST(PackTool, SetupCheckReadsThePackedMediumAsTheFolder)
     EXPECT_EQ(kCheckClean, check(t.Path("medium"), fromFolder));
     EXPECT_EQ(kCheckClean, check(t.Path("out.exe"), fromPackage));
     EXPECT_NE(std::string::npos, fromFolder.find("not recognised")) << fromFolder;
+    EXPECT_EQ(fromFolder, fromPackage);
+    ASSERT_EQ(kPackWritten, Pack(t, {"--compression", "deflate", "--starter", t.Path("starter.exe"),
+                                     "-o", t.Path("deflated.exe"), t.Path("medium")}, out, err)) << err;
+    EXPECT_EQ(kCheckClean, check(t.Path("deflated.exe"), fromPackage));
     EXPECT_EQ(fromFolder, fromPackage);
 
     // An archive changed after packing (the same length, one byte of a

@@ -3,6 +3,7 @@
 // damaged, and every name that would leave the folder, is refused before
 // anything is written.
 #include "pack/ArchiveSeal.h"
+#include "pack/Lzma.h"
 #include "pack/Sha256.h"
 #include "pack/ZipArchive.h"
 #include "pack/ZipWriter.h"
@@ -186,7 +187,7 @@ TEST(ZipArchive, DamagedRecordsAreRefused)
         {"end record: ZIP64", end + 8, 0xffffffff, ZipError::Unsupported},
         {"central: signature", CentralHeader(good, 1), 0x02014b51, ZipError::Damaged},
         {"central: encrypted", CentralHeader(good, 2) + 8, 0x00080001, ZipError::Unsupported},
-        {"central: method", CentralHeader(good, 2) + 10, 0x0000000e, ZipError::Unsupported},
+        {"central: method", CentralHeader(good, 2) + 10, 0x0000000c, ZipError::Unsupported},
         {"central: local header elsewhere", CentralHeader(good, 3) + 42,
          static_cast<uint32_t>(LocalHeader(good, 2)), ZipError::Damaged},
         {"central: local header beyond", CentralHeader(good, 3) + 42, 0x7fffffff, ZipError::Damaged},
@@ -356,6 +357,270 @@ TEST(ZipArchive, ReadsThroughAMovingWindowAsFromMemory)
     CMovingWindow damaged(cut);
     std::string bytes;
     EXPECT_EQ(ExtractStatus::Damaged, ExtractZipEntry(damaged, index.entries.back(), bytes));
+}
+
+// Text that LZMA packs well and Deflate less so: long repeats far apart.
+std::string Varied(size_t size, uint32_t seed)
+{
+    std::string text;
+    uint32_t state = seed;
+    while (text.size() < size) {
+        state = state * 1103515245u + 12345u;
+        text += "entry " + std::to_string(state >> 20) + (state & 0x100 ? " of the runtime\n" : "\n");
+    }
+    text.resize(size);
+    return text;
+}
+
+// The stream fed to the decoder in pieces of a given size (0: whole), as the
+// reader hands on the pieces of its window.
+struct Feed {
+    const std::string* data;
+    size_t piece;
+    size_t at = kLzmaHeaderSize;
+    std::string out;
+    size_t stopAfter = std::string::npos;
+};
+
+LzmaResult Decode(const std::string& packed, uint32_t size, size_t piece, std::string* out = nullptr,
+                  size_t stopAfter = std::string::npos)
+{
+    Feed feed{&packed, piece, kLzmaHeaderSize, std::string(), stopAfter};
+    const LzmaResult result = LzmaDecode(
+        Bytes(packed), size,
+        [](void* context, const unsigned char** bytes) {
+            Feed& f = *static_cast<Feed*>(context);
+            size_t n = f.data->size() - f.at;
+            if (f.piece && n > f.piece)
+                n = f.piece;
+            *bytes = Bytes(*f.data) + f.at;
+            f.at += n;
+            return static_cast<unsigned>(n);
+        },
+        [](void* context, unsigned char* bytes, unsigned count) {
+            Feed& f = *static_cast<Feed*>(context);
+            f.out.append(reinterpret_cast<const char*>(bytes), count);
+            return f.out.size() > f.stopAfter ? 1 : 0;
+        },
+        &feed);
+    if (out)
+        *out = feed.out;
+    return result;
+}
+
+TEST(Lzma, RoundTripInAnyPiecesAndThroughAWrappingDictionary)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        uint32_t dictionary;
+    } cases[] = {
+        {"one byte", "x", kLzmaDictionaryLimit},
+        {"text", Big(), kLzmaDictionaryLimit},
+        // Output larger than the dictionary: the decoder's buffer wraps.
+        {"dictionary of 4 KB", Varied(300000, 7), 1 << 12},
+        {"output beyond one piece", Varied(1500000, 9), kLzmaDictionaryLimit},
+    };
+    for (const Case& c : cases) {
+        std::string packed;
+        ASSERT_EQ(LzmaPacked::Smaller, LzmaCompress(c.text, c.text.size() + 100, packed, c.dictionary))
+            << c.what;
+        EXPECT_EQ(LzmaHeader::Good, CheckLzmaHeader(Bytes(packed))) << c.what;
+        const uint32_t dictionary = Get32(packed, 5);
+        EXPECT_GE(dictionary, std::min<size_t>(c.text.size(), c.dictionary)) << c.what;
+        EXPECT_LE(dictionary, std::max<size_t>(4096, c.dictionary)) << c.what;
+        for (size_t piece : {size_t(0), size_t(1), size_t(13), size_t(4096)}) {
+            if (piece == 1 && packed.size() > 100000)
+                continue;
+            std::string out;
+            EXPECT_EQ(LzmaResult::Ok, Decode(packed, static_cast<uint32_t>(c.text.size()), piece, &out))
+                << c.what << ", pieces of " << piece;
+            EXPECT_TRUE(out == c.text) << c.what << ", pieces of " << piece;
+        }
+    }
+}
+
+TEST(Lzma, StreamsThatLieAreDamaged)
+{
+    const std::string text = Big();
+    const uint32_t size = static_cast<uint32_t>(text.size());
+    std::string good;
+    ASSERT_EQ(LzmaPacked::Smaller, LzmaCompress(text, text.size(), good));
+    struct Case {
+        const char* what;
+        std::string packed;
+        uint32_t size;
+    } cases[] = {
+        {"cut before the end marker", good.substr(0, good.size() - 6), size},
+        {"cut in half", good.substr(0, good.size() / 2), size},
+        {"only the header", good.substr(0, kLzmaHeaderSize), size},
+        {"a byte after the end marker", good + '\0', size},
+        {"declared one byte short: the stream runs past it", good, size - 1},
+        {"declared one byte long: the stream ends early", good, size + 1},
+        {"declared empty", good, 0},
+        {"a flipped bit", good.substr(0, 200) + static_cast<char>(good[200] ^ 4) + good.substr(201), size},
+    };
+    for (const Case& c : cases)
+        for (size_t piece : {size_t(0), size_t(7)})
+            EXPECT_EQ(LzmaResult::Damaged, Decode(c.packed, c.size, piece)) << c.what << ", pieces of " << piece;
+    // A write that fails stops it.
+    EXPECT_EQ(LzmaResult::Stopped, Decode(good, size, 0, nullptr, 1000));
+}
+
+TEST(Lzma, PropertiesAndTheDictionaryLimit)
+{
+    std::string good;
+    ASSERT_EQ(LzmaPacked::Smaller, LzmaCompress(Big(), Big().size(), good));
+    struct Case {
+        const char* what;
+        size_t at;
+        std::string bytes;
+        LzmaHeader header;
+    } cases[] = {
+        {"as written", 0, "", LzmaHeader::Good},
+        {"properties of four bytes", 2, std::string("\x04\x00", 2), LzmaHeader::Bad},
+        {"properties of 261 bytes", 2, std::string("\x05\x01", 2), LzmaHeader::Bad},
+        {"lc, lp and pb out of range", 4, "\xe1", LzmaHeader::Bad},
+        {"dictionary at the limit", 5, std::string("\x00\x00\x00\x01", 4), LzmaHeader::Good},
+        {"dictionary one byte over", 5, std::string("\x01\x00\x00\x01", 4), LzmaHeader::TooLarge},
+        {"dictionary of 4 GB", 5, "\xff\xff\xff\xff", LzmaHeader::TooLarge},
+    };
+    for (const Case& c : cases) {
+        std::string packed = good;
+        packed.replace(c.at, c.bytes.size(), c.bytes);
+        EXPECT_EQ(c.header, CheckLzmaHeader(Bytes(packed))) << c.what;
+        // The decoder refuses them on its own too, before it allocates.
+        if (c.header != LzmaHeader::Good)
+            EXPECT_EQ(LzmaResult::Damaged, Decode(packed, static_cast<uint32_t>(Big().size()), 0)) << c.what;
+    }
+    // Nothing is written that is not smaller than the limit.
+    std::string out;
+    EXPECT_EQ(LzmaPacked::NotSmaller, LzmaCompress(Big(), good.size(), out));
+    EXPECT_EQ(LzmaPacked::Smaller, LzmaCompress(Big(), good.size() + 1, out));
+    EXPECT_EQ(good, out);
+}
+
+std::vector<PackItem> LzmaItems()
+{
+    std::vector<PackItem> items = Items();
+    items.push_back({"jre/lib/modules", Varied(200000, 3)});
+    return items;
+}
+
+TEST(ZipArchive, LzmaWhereSmallestAndDeflateAsBefore)
+{
+    const std::vector<PackItem> items = LzmaItems();
+    const std::string file = Pack(items), deflated = file;
+    std::string lzma = kStub, error;
+    ASSERT_TRUE(AppendZipArchive(lzma, items, error, PackCompression::Lzma)) << error;
+    std::string asked = kStub;
+    ASSERT_TRUE(AppendZipArchive(asked, items, error, PackCompression::Deflate)) << error;
+    EXPECT_EQ(deflated, asked);
+
+    const ZipIndex index = Index(lzma);
+    ASSERT_EQ(ZipError::None, index.error) << index.detail;
+    ASSERT_EQ(items.size(), index.entries.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        std::string bytes;
+        EXPECT_EQ(ExtractStatus::Ok, ExtractZipEntry(Bytes(lzma), lzma.size(), index.entries[i], bytes));
+        EXPECT_TRUE(items[i].bytes == bytes) << items[i].name;
+    }
+    const ZipIndex before = Index(deflated);
+    EXPECT_EQ(14, index.entries[2].method);  // text
+    EXPECT_EQ(14, index.entries[6].method);
+    EXPECT_EQ(0, index.entries[3].method);   // one byte: stored
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_NE(14, before.entries[i].method);
+        EXPECT_LE(index.entries[i].packedSize, before.entries[i].packedSize) << items[i].name;
+    }
+    EXPECT_LT(index.entries[6].packedSize, before.entries[6].packedSize);
+    // Version 6.3 and the end marker's flag, in both headers.
+    const size_t local = LocalHeader(lzma, 2), central = CentralHeader(lzma, 2);
+    EXPECT_EQ(0x0002003fu, Get32(lzma, local + 4));
+    EXPECT_EQ(0x0002003fu, Get32(lzma, central + 6));
+    EXPECT_EQ(63, lzma[central + 4]);
+    EXPECT_EQ(Pack(items, kStub).size(), deflated.size());
+    std::string again = kStub;
+    ASSERT_TRUE(AppendZipArchive(again, items, error, PackCompression::Lzma));
+    EXPECT_EQ(lzma, again);
+}
+
+// An LZMA archive changed in one place: the index refuses what it can see in
+// the records and the properties; the rest fails as it is unpacked.
+TEST(ZipArchive, LzmaEntriesThatLieAreRefused)
+{
+    std::string good = kStub, error;
+    ASSERT_TRUE(AppendZipArchive(good, LzmaItems(), error, PackCompression::Lzma)) << error;
+    const ZipEntry big = Index(good).entries[6];
+    ASSERT_EQ(14, big.method);
+    const size_t central = CentralHeader(good, 6), local = LocalHeader(good, 6);
+    const size_t data = big.dataOffset;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<size_t, std::string>> changes;
+        ZipError index;  // None: found as it is unpacked
+    } cases[] = {
+        {"dictionary over 16 MB", {{data + 5, std::string("\x00\x00\x00\x02", 4)}}, ZipError::Unsupported},
+        {"bad properties", {{data + 4, "\xff"}}, ZipError::Damaged},
+        {"properties of another size", {{data + 2, "\x06"}}, ZipError::Damaged},
+        {"no end marker announced", {{central + 8, std::string("\0", 1)}, {local + 6, std::string("\0", 1)}},
+         ZipError::Unsupported},
+        {"shorter than its header",
+         {{central + 20, std::string("\x08\0\0\0", 4)}, {local + 18, std::string("\x08\0\0\0", 4)}},
+         ZipError::Damaged},
+        {"wrong CRC", {{central + 16, "\x01"}, {local + 14, "\x01"}}, ZipError::None},
+        {"packed shorter than declared", {}, ZipError::None},
+        {"larger than declared", {}, ZipError::None},
+        {"smaller than declared", {}, ZipError::None},
+        {"a flipped byte", {{data + big.packedSize / 2, "\x5a"}}, ZipError::None},
+    };
+    auto set = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    cases[6].changes = {{central + 20, set(big.packedSize - 1)}, {local + 18, set(big.packedSize - 1)}};
+    cases[7].changes = {{central + 24, set(big.size - 1)}, {local + 22, set(big.size - 1)}};
+    cases[8].changes = {{central + 24, set(big.size + 1)}, {local + 22, set(big.size + 1)}};
+    for (const Case& c : cases) {
+        std::string file = good;
+        for (const auto& change : c.changes)
+            file.replace(change.first, change.second.size(), change.second);
+        const ZipIndex index = Index(file);
+        EXPECT_EQ(c.index, index.error) << c.what << ": " << index.detail;
+        if (c.index != ZipError::None)
+            continue;
+        std::string bytes;
+        EXPECT_EQ(ExtractStatus::Damaged, ExtractZipEntry(Bytes(file), file.size(), index.entries[6], bytes))
+            << c.what;
+        EXPECT_LE(bytes.size(), big.size) << c.what;
+    }
+    // Cut off anywhere, the archive is refused before anything is unpacked.
+    for (size_t length = Index(good).archiveStart; length < good.size(); length += 97)
+        EXPECT_NE(ZipError::None, Index(good.substr(0, length)).error) << "cut at " << length;
+    // A write that fails stops the unpacking.
+    EXPECT_EQ(ExtractStatus::SinkFailed,
+              ExtractZipEntry(
+                  Bytes(good), good.size(), big,
+                  [](void*, const unsigned char*, size_t) { return false; }, nullptr));
+}
+
+TEST(ZipArchive, LzmaReadsThroughAMovingWindow)
+{
+    // Packed larger than one piece of the reader's window: hexadecimal
+    // digits at random pack to about half.
+    std::string digits(2400000, '0');
+    uint32_t state = 5;
+    for (char& c : digits)
+        c = "0123456789abcdef"[(state = state * 1103515245u + 12345u) >> 28];
+    std::vector<PackItem> items = {{"setup.exe", "MZ"}, {"jre/lib/modules", digits}};
+    std::string file = kStub, error;
+    ASSERT_TRUE(AppendZipArchive(file, items, error, PackCompression::Lzma)) << error;
+    CMovingWindow window(file);
+    const ZipIndex index = ReadZipIndex(window);
+    ASSERT_EQ(ZipError::None, index.error) << index.detail;
+    ASSERT_EQ(14, index.entries[1].method);
+    ASSERT_GT(index.entries[1].packedSize, 1u << 20);
+    std::string bytes;
+    EXPECT_EQ(ExtractStatus::Ok, ExtractZipEntry(window, index.entries[1], bytes));
+    EXPECT_TRUE(items[1].bytes == bytes);
+    EXPECT_LE(window.largest, size_t(1) << 20);
 }
 
 std::string Hex(const unsigned char* digest)
