@@ -73,7 +73,7 @@ std::string MaskSecrets(const std::string& text, SecretEnd end, unsigned codePag
         if (equals == std::string::npos || !IsSecretName(word.text.substr(0, equals)))
             continue;
         const size_t value = word.from[equals] + 1;
-        const bool inside = word.inQuotes[equals];
+        const bool inside = word.inQuotes[equals] != 0;
         const bool opens = !inside && value < text.size() && text[value] == '"';
         size_t valueEnd = word.end;
         bool empty = equals + 1 == word.text.size();

@@ -9,3 +9,9 @@
 #include <bits/c++config.h>
 #undef _GLIBCXX_EXTERN_TEMPLATE
 #define _GLIBCXX_EXTERN_TEMPLATE -1
+
+// The texts of the library's range checks (the format of an out-of-range
+// message, one copy per source file) are never shown: our handlers end the
+// program without them (framework/Terminate.cpp, pack/StarterTerminate.cpp).
+#undef __N
+#define __N(msgid) ""

@@ -32,21 +32,22 @@ void LockDllSearchOrder()
     LoadSystemLibrariesAhead();
 }
 
-const char* const kLoadedByName[] = {
+// One text, the names apart by their terminating zeros: no table of
+// pointers (each would need a relocation entry in the image).
+const char kLoadedByName[] =
     // The first window or box: themes and the desktop composition.
-    "uxtheme.dll", "dwmapi.dll",
+    "uxtheme.dll\0dwmapi.dll\0"
     // advapi32's random numbers (Windows 7), file security (ntmarta), the
     // user's profile and logon facts.
-    "cryptbase.dll", "ntmarta.dll", "profapi.dll", "userenv.dll", "sspicli.dll",
+    "cryptbase.dll\0ntmarta.dll\0profapi.dll\0userenv.dll\0sspicli.dll\0"
     // A shell start: the compatibility layer and the property system.
-    "apphelp.dll", "propsys.dll", "version.dll",
-};
+    "apphelp.dll\0propsys.dll\0version.dll\0";
 
 void LoadSystemLibrariesAhead()
 {
     // Once loaded by full path, a later load by name finds the module that
     // is there already; a library the system lacks is simply not loaded.
-    for (const char* name : kLoadedByName)
+    for (const char* name = kLoadedByName; *name; name += lstrlenA(name) + 1)
         LoadSystemLibrary(name);
 }
 

@@ -22,8 +22,8 @@ void LockDllSearchOrder();
 // name find them in memory. Called by LockDllSearchOrder on that path.
 void LoadSystemLibrariesAhead();
 
-// The libraries it loads.
-extern const char* const kLoadedByName[10];
+// The names of the libraries it loads, each ended by a zero, the last by two.
+extern const char kLoadedByName[];
 
 // The system directory with a trailing backslash; empty when it is unknown.
 std::string SystemDirectory();

@@ -582,7 +582,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     const std::string ansiArguments = ArgumentsAfterProgram(GetCommandLineA());
     const std::wstring arguments = WideCalls() ? ArgumentsAfterProgram(std::wstring(GetCommandLineW()))
                                                : Widen(ansiArguments);
-    const ExtractRequest extract = ReadExtractRequest(ansiArguments);
+    // -extract's folder as typed, in any script (the ANSI form approximates):
+    // read from the command line in UTF-8 on the NT family.
+    const ExtractRequest extract = ReadExtractRequest(WideCalls() ? Utf8(arguments) : ansiArguments);
 
     CFileWindow file;
     const bool opened = file.Open(self);
@@ -608,14 +610,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         if (extract.dir.empty())
             return static_cast<int>(
                 Fail(10, "The option -extract needs the folder to write the setup files into.", ""));
-        // The folder as typed, in any script (its ANSI form approximates).
-        std::wstring dir = Widen(extract.dir);
-        if (WideCalls()) {
-            const ExtractRequest wide = ReadExtractRequest(Utf8(arguments));
-            if (!wide.dir.empty())
-                dir = FromUtf8(wide.dir);
-        }
-        return static_cast<int>(ExtractOnly(file, index, dir));
+        return static_cast<int>(
+            ExtractOnly(file, index, WideCalls() ? FromUtf8(extract.dir) : Widen(extract.dir)));
     }
     return static_cast<int>(RunFromFolder(file, index, self, arguments));
 }

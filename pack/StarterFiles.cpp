@@ -18,37 +18,41 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
-// One entry of a folder, as the search reports it.
-struct Found {
-    std::wstring name;
-    DWORD attributes;
-};
-
-std::vector<Found> List(const std::wstring& dir)
-{
-    std::vector<Found> found;
-    if (WideCalls()) {
-        WIN32_FIND_DATAW data;
-        CFindHandle search(FindFirstFileW((dir + L"\\*").c_str(), &data));
-        if (!search.IsValid())
-            return found;
-        do
-            found.push_back({data.cFileName, data.dwFileAttributes});
-        while (FindNextFileW(search.Get(), &data));
-    } else {
-        WIN32_FIND_DATAA data;
-        CFindHandle search(FindFirstFileA(Narrow(dir + L"\\*").c_str(), &data));
-        if (!search.IsValid())
-            return found;
-        do
-            found.push_back({Widen(data.cFileName), data.dwFileAttributes});
-        while (FindNextFileA(search.Get(), &data));
+// The entries of a folder one at a time, "." and ".." left out.
+class CFolderEntries {
+public:
+    explicit CFolderEntries(const std::wstring& dir)
+    {
+        if (WideCalls())
+            m_search.Attach(FindFirstFileW((dir + L"\\*").c_str(), &m_wide));
+        else
+            m_search.Attach(FindFirstFileA(Narrow(dir + L"\\*").c_str(), &m_narrow));
+        m_pending = m_search.IsValid();
     }
-    found.erase(std::remove_if(found.begin(), found.end(),
-                               [](const Found& f) { return f.name == L"." || f.name == L".."; }),
-                found.end());
-    return found;
-}
+    bool Next(std::wstring& name, DWORD& attributes)
+    {
+        while (m_pending) {
+            if (WideCalls()) {
+                name = m_wide.cFileName;
+                attributes = m_wide.dwFileAttributes;
+                m_pending = FindNextFileW(m_search.Get(), &m_wide) != FALSE;
+            } else {
+                name = Widen(m_narrow.cFileName);
+                attributes = m_narrow.dwFileAttributes;
+                m_pending = FindNextFileA(m_search.Get(), &m_narrow) != FALSE;
+            }
+            if (name != L"." && name != L"..")
+                return true;
+        }
+        return false;
+    }
+
+private:
+    CFindHandle m_search;
+    WIN32_FIND_DATAW m_wide;
+    WIN32_FIND_DATAA m_narrow;
+    bool m_pending = false;
+};
 
 bool DeleteOne(const std::wstring& path)
 {
@@ -148,43 +152,48 @@ std::wstring FromUtf8(const std::string& text)
     return out;
 }
 
+namespace {
+
+// Text a system call writes into a buffer: fill(buffer, size) returns the
+// length written, or the size it needs when that is larger (0: failed). The
+// buffer grows until the text fits.
+template <typename Char, typename Fill>
+std::basic_string<Char> SystemText(Fill fill)
+{
+    std::basic_string<Char> buf(MAX_PATH + 1, Char());
+    DWORD n;
+    while ((n = fill(&buf[0], static_cast<DWORD>(buf.size()))) >= buf.size())
+        buf.resize(n > buf.size() ? n + 1 : buf.size() * 2);
+    buf.resize(n);
+    return buf;
+}
+
+}  // namespace
+
 std::wstring OwnPath()
 {
-    if (!WideCalls()) {
-        std::vector<char> buf(MAX_PATH + 1);
-        DWORD n;
-        while ((n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()))) >=
-               buf.size())
-            buf.resize(buf.size() * 2);
-        return Widen(std::string(buf.data(), n));
-    }
-    std::vector<wchar_t> buf(MAX_PATH + 1);
-    DWORD n;
-    while ((n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()))) >=
-           buf.size())
-        buf.resize(buf.size() * 2);
-    return std::wstring(buf.data(), n);
+    if (!WideCalls())
+        return Widen(SystemText<char>(
+            [](char* b, DWORD n) { return GetModuleFileNameA(nullptr, b, n); }));
+    return SystemText<wchar_t>([](wchar_t* b, DWORD n) { return GetModuleFileNameW(nullptr, b, n); });
 }
 
 std::wstring FullPath(const std::wstring& path)
 {
+    std::wstring full;
     if (!WideCalls()) {
         const std::string narrow = Narrow(path);
-        std::vector<char> buf(MAX_PATH + 1);
-        char* file = nullptr;
-        DWORD n;
-        while ((n = GetFullPathNameA(narrow.c_str(), static_cast<DWORD>(buf.size()), buf.data(),
-                                     &file)) >= buf.size())
-            buf.resize(n + 1);
-        return n ? Widen(std::string(buf.data(), n)) : path;
+        full = Widen(SystemText<char>([&narrow](char* b, DWORD n) {
+            char* file = nullptr;
+            return GetFullPathNameA(narrow.c_str(), n, b, &file);
+        }));
+    } else {
+        full = SystemText<wchar_t>([&path](wchar_t* b, DWORD n) {
+            wchar_t* file = nullptr;
+            return GetFullPathNameW(path.c_str(), n, b, &file);
+        });
     }
-    std::vector<wchar_t> buf(MAX_PATH + 1);
-    wchar_t* file = nullptr;
-    DWORD n;
-    while ((n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buf.size()), buf.data(), &file)) >=
-           buf.size())
-        buf.resize(n + 1);
-    return n ? std::wstring(buf.data(), n) : path;
+    return full.empty() ? path : full;
 }
 
 std::wstring WithBackslash(std::wstring dir)
@@ -206,18 +215,10 @@ std::wstring TempBase(bool elevated)
                 return temp + L"\\";
         }
     }
-    if (!WideCalls()) {
-        std::vector<char> buf(MAX_PATH + 1);
-        DWORD n;
-        while ((n = GetTempPathA(static_cast<DWORD>(buf.size()), buf.data())) >= buf.size())
-            buf.resize(n + 1);
-        return n ? WithBackslash(Widen(std::string(buf.data(), n))) : std::wstring();
-    }
-    std::vector<wchar_t> buf(MAX_PATH + 1);
-    DWORD n;
-    while ((n = GetTempPathW(static_cast<DWORD>(buf.size()), buf.data())) >= buf.size())
-        buf.resize(n + 1);
-    return n ? WithBackslash(std::wstring(buf.data(), n)) : std::wstring();
+    const std::wstring temp =
+        WideCalls() ? SystemText<wchar_t>([](wchar_t* b, DWORD n) { return GetTempPathW(n, b); })
+                    : Widen(SystemText<char>([](char* b, DWORD n) { return GetTempPathA(n, b); }));
+    return temp.empty() ? temp : WithBackslash(temp);
 }
 
 DWORD Attributes(const std::wstring& path)
@@ -333,10 +334,14 @@ bool RemoveTree(const std::wstring& dir, Removal how, RemovalCount& count)
         }
     }
     bool gone = true;
-    for (const Found& f : List(dir)) {
-        const std::wstring path = dir + L"\\" + f.name;
-        const bool folder = (f.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (f.attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    // Entries go while the search runs on: it reports each one once.
+    CFolderEntries entries(dir);
+    std::wstring name;
+    DWORD found = 0;
+    while (entries.Next(name, found)) {
+        const std::wstring path = dir + L"\\" + name;
+        const bool folder = (found & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (found & FILE_ATTRIBUTE_REPARSE_POINT) {
             // A link goes itself; what it points to stays as it is.
             gone = RemoveEntry(path, folder, how, count) && gone;
             continue;
@@ -345,7 +350,7 @@ bool RemoveTree(const std::wstring& dir, Removal how, RemovalCount& count)
             gone = RemoveTree(path, how, count) && gone;
             continue;
         }
-        if ((f.attributes & FILE_ATTRIBUTE_READONLY) && how != Removal::AtRestart) {
+        if ((found & FILE_ATTRIBUTE_READONLY) && how != Removal::AtRestart) {
             if (WideCalls())
                 SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             else

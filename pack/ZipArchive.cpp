@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -41,9 +42,10 @@ bool IsDeviceName(const std::string& part)
     std::string stem = LowerText(part.substr(0, part.find('.')));
     while (!stem.empty() && stem.back() == ' ')
         stem.pop_back();
-    static const char* const kDevices[] = {"con", "prn", "aux", "nul", "clock$", "conin$",
-                                           "conout$"};
-    for (const char* d : kDevices)
+    // One text, the names apart by their zeros (no table of pointers: each
+    // would need a relocation entry in the starter's image).
+    static const char kDevices[] = "con\0prn\0aux\0nul\0clock$\0conin$\0conout$\0";
+    for (const char* d = kDevices; *d; d += std::strlen(d) + 1)
         if (stem == d)
             return true;
     return stem.size() == 4 && (stem.compare(0, 3, "com") == 0 || stem.compare(0, 3, "lpt") == 0) &&
@@ -164,6 +166,45 @@ uint64_t SignedDataEnd(const unsigned char* file, size_t size)
     CMemoryBytes bytes(file, size);
     return SignedDataEnd(bytes);
 }
+
+namespace {
+
+// The texts in order, as pointers sorted by the C library: std::sort of
+// strings would bring its whole machinery into the starter (2 KB), and
+// strings cannot be moved byte by byte.
+int ComparePointedTexts(const void* a, const void* b)
+{
+    return (*static_cast<const std::string* const*>(a))->compare(**static_cast<const std::string* const*>(b));
+}
+
+std::vector<const std::string*> Sorted(const std::vector<std::string>& texts)
+{
+    std::vector<const std::string*> order;
+    order.reserve(texts.size());
+    for (const std::string& t : texts)
+        order.push_back(&t);
+    if (!order.empty())
+        std::qsort(order.data(), order.size(), sizeof order[0], ComparePointedTexts);
+    return order;
+}
+
+bool Contains(const std::vector<const std::string*>& sorted, const std::string& text)
+{
+    size_t low = 0, high = sorted.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        const int order = sorted[middle]->compare(text);
+        if (order == 0)
+            return true;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return false;
+}
+
+}  // namespace
 
 ZipIndex ReadZipIndex(CZipBytes& file)
 {
@@ -324,19 +365,20 @@ ZipIndex ReadZipIndex(CZipBytes& file)
         index.archiveStart = std::min(index.archiveStart, e.localOffset);
         index.totalSize += e.size;
     }
-    std::sort(names.begin(), names.end());
-    for (size_t i = 1; i < names.size(); ++i) {
-        const size_t a = names[i - 1].find('\1'), b = names[i].find('\1');
-        if (names[i - 1].compare(0, a, names[i], 0, b) != 0)
+    const std::vector<const std::string*> sortedNames = Sorted(names);
+    for (size_t i = 1; i < sortedNames.size(); ++i) {
+        const std::string &one = *sortedNames[i - 1], &other = *sortedNames[i];
+        const size_t a = one.find('\1'), b = other.find('\1');
+        if (one.compare(0, a, other, 0, b) != 0)
             continue;
-        const std::string first = names[i - 1].substr(a + 1), second = names[i].substr(b + 1);
+        const std::string first = one.substr(a + 1), second = other.substr(b + 1);
         const std::string both = first + " and " + second;
         return first == second ? fail(ZipError::Damaged, "twice in the archive", &first)
                                : fail(ZipError::Damaged, "names equal but for case", &both);
     }
-    std::sort(folders.begin(), folders.end());
+    const std::vector<const std::string*> sortedFolders = Sorted(folders);
     for (const ZipEntry& e : index.entries)
-        if (!e.folder && std::binary_search(folders.begin(), folders.end(), LowerText(e.name)))
+        if (!e.folder && Contains(sortedFolders, LowerText(e.name)))
             return fail(ZipError::Damaged, "a file and a folder of one name", &e.name);
 
     return index;

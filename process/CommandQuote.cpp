@@ -44,7 +44,7 @@ void Put(CommandWord& word, char c, size_t from, bool inQuotes)
 {
     word.text += c;
     word.from.push_back(from);
-    word.inQuotes.push_back(inQuotes);
+    word.inQuotes.push_back(inQuotes ? 1 : 0);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct CommandWord {
     std::string text;             // after the quotes and escapes are taken out
     size_t begin = 0, end = 0;    // the word's bytes in the line
     std::vector<size_t> from;     // for each byte of text, its place in the line
-    std::vector<bool> inQuotes;   // for each byte of text: it stood inside quotes
+    std::vector<unsigned char> inQuotes;  // for each byte of text: 1 when it stood inside quotes
     bool endsInQuotes = false;    // the line ended before the closing quote
 };
 

@@ -203,7 +203,7 @@ TEST(CommandQuote, SplitsWordsAsTheCRuntime)
     EXPECT_EQ(2u, words[1].begin);
     EXPECT_EQ(13u, words[1].end);
     EXPECT_EQ((std::vector<size_t>{2, 3, 5, 6, 7, 9, 11, 12}), words[1].from);
-    EXPECT_EQ((std::vector<bool>{false, false, true, true, true, false, false, false}),
+    EXPECT_EQ((std::vector<unsigned char>{0, 0, 1, 1, 1, 0, 0, 0}),
               words[1].inQuotes);
     EXPECT_FALSE(words[1].endsInQuotes);
     EXPECT_TRUE(SplitCommandWords("\"a", 1252)[0].endsInQuotes);

@@ -197,7 +197,7 @@ TEST(StarterFiles, LibrariesLoadedByNameComeFromTheSystemDirectory)
     LoadSystemLibrariesAhead();
     const std::string system = SystemDir();
     int found = 0;
-    for (const char* name : kLoadedByName) {
+    for (const char* name = kLoadedByName; *name; name += strlen(name) + 1) {
         HMODULE module = GetModuleHandleA(name);
         if (!module)
             continue;  // a library this system lacks
