@@ -39,12 +39,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes, bool fres
         return CreateFreshFile(path, bytes, security);
     CHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid())
-        return false;
-    DWORD written = 0;
-    return bytes.empty() || (WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
-                                       &written, nullptr) &&
-                             written == bytes.size());
+    return file.IsValid() && WriteAllBytes(file.Get(), bytes);
 }
 
 std::string WindowsFolder()

@@ -103,10 +103,13 @@ bool CreateFreshFile(const std::string& path, const std::string& bytes,
     DeleteFileA(path.c_str());
     CHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid())
-        return false;
+    return file.IsValid() && WriteAllBytes(file.Get(), bytes);
+}
+
+bool WriteAllBytes(HANDLE file, const std::string& bytes)
+{
     DWORD written = 0;
-    return bytes.empty() || (WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+    return bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
                                        &written, nullptr) &&
                              written == bytes.size());
 }

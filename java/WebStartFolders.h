@@ -37,5 +37,8 @@ std::string TakeFolder(const std::string& path, const std::vector<unsigned char>
 bool CreateFreshFile(const std::string& path, const std::string& bytes,
                      const std::vector<unsigned char>* security);
 
+// Writes all the bytes to an open file; false when a write fails or stops short.
+bool WriteAllBytes(HANDLE file, const std::string& bytes);
+
 // "<path> cannot be protected against changes by users." and the error.
 std::string CannotProtectText(const std::string& path, DWORD error);

@@ -21,7 +21,12 @@ void Release(void*, void* address)
     std::free(address);
 }
 
-ISzAlloc g_heap = {Allocate, Release};
+}  // namespace
+
+// The C heap for the SDK, the encoder's too (pack/LzmaEncode.cpp).
+ISzAlloc g_lzmaHeap = {Allocate, Release};
+
+namespace {
 
 // Output is handed on in pieces of at most this, whatever the dictionary,
 // so that writing and the progress window move evenly.
@@ -45,7 +50,7 @@ LzmaResult LzmaDecode(const unsigned char* header, uint32_t size, LzmaInput in, 
         return LzmaResult::Damaged;
     CLzmaDec dec;
     LzmaDec_Construct(&dec);
-    if (LzmaDec_Allocate(&dec, header + 4, LZMA_PROPS_SIZE, &g_heap) != SZ_OK)
+    if (LzmaDec_Allocate(&dec, header + 4, LZMA_PROPS_SIZE, &g_lzmaHeap) != SZ_OK)
         return LzmaResult::Damaged;
     LzmaDec_Init(&dec);
     LzmaResult result = LzmaResult::Damaged;
@@ -91,6 +96,6 @@ LzmaResult LzmaDecode(const unsigned char* header, uint32_t size, LzmaInput in, 
         if (last && left == 0 && status != LZMA_STATUS_NEEDS_MORE_INPUT)
             break;
     }
-    LzmaDec_Free(&dec, &g_heap);
+    LzmaDec_Free(&dec, &g_lzmaHeap);
     return result;
 }

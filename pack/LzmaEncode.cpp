@@ -10,21 +10,8 @@
 
 #include <cstdlib>
 
-namespace {
-
-void* Allocate(void*, size_t size)
-{
-    return std::malloc(size);
-}
-
-void Release(void*, void* address)
-{
-    std::free(address);
-}
-
-ISzAlloc g_heap = {Allocate, Release};
-
-}  // namespace
+// The decoder's heap (pack/LzmaDecode.cpp): setup-pack links both sides.
+extern ISzAlloc g_lzmaHeap;
 
 LzmaPacked LzmaCompress(const std::string& in, size_t limit, std::string& out, uint32_t dictionary)
 {
@@ -53,7 +40,7 @@ LzmaPacked LzmaCompress(const std::string& in, size_t limit, std::string& out, u
     auto* header = reinterpret_cast<Byte*>(&out[0]);
     const SRes res = LzmaEncode(header + kLzmaHeaderSize, &streamSize,
                                 reinterpret_cast<const Byte*>(in.data()), in.size(), &props,
-                                header + 4, &propsSize, 1, nullptr, &g_heap, &g_heap);
+                                header + 4, &propsSize, 1, nullptr, &g_lzmaHeap, &g_lzmaHeap);
     if (res == SZ_ERROR_OUTPUT_EOF)
         return LzmaPacked::NotSmaller;
     if (res != SZ_OK || propsSize != 5)
