@@ -7,6 +7,7 @@
 #include "config/AsciiCase.h"
 #include "config/IniModel.h"
 #include "config/IniSchema.h"
+#include "pack/ProgramIdentity.h"
 
 #include <map>
 #include <string>
@@ -146,6 +147,9 @@ private:
     void ValueRules(const IniFacts& f, int index);
     void ListRules(CIniModel& model, const IniFacts& f, int index);
     void PercentRule(const Where& where, const std::string& label, const std::string& text);
+    // The [Pack] section of the medium's own file: what setup-pack writes
+    // onto the one-file program.
+    void PackRules(const IniFacts& f, int index, ProgramIdentity& identity);
 
     // --- The settings
     void WindowsListRule();
@@ -186,6 +190,7 @@ private:
     std::vector<Candidate> m_candidates;
     std::string m_exeName;
     std::string m_launcher;  // the delivered launcher found, as a path of the medium
+    ProgramIdentity m_identity;
 };
 
 }  // namespace check

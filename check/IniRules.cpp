@@ -145,7 +145,7 @@ void CChecker::HeaderRules(int index, int line, const std::string& name)
 {
     IniFacts& f = m_ini[static_cast<size_t>(index)];
     auto seen = f.sections.find(name);
-    if (IsIniSection(name)) {
+    if (IsIniSection(name) || name == kPackSection) {
         if (seen != f.sections.end())
             Add(At(index, line), Severity::Note, "section-again",
                 "section " + SectionName(name) + " is opened again (first at line " +

@@ -258,6 +258,8 @@ bool CChecker::ReadIni(const std::string& name)
     if (!again && !f.unreadable) {
         ValueRules(f, index);
         ListRules(model, f, index);
+        if (index == 0)
+            PackRules(f, index, m_identity);
     }
 
     ReadIniValues(model, m_settings);
@@ -295,6 +297,8 @@ CheckResult CChecker::Run()
             "there is no " + result.iniName + ": " + result.exeName +
                 " runs on its built-in defaults");
     m_beforeOptions = m_settings;
+    result.identity = m_identity;
+    result.productName = m_settings.m_strName;
 
     bool help = false;
     if (!m_request.setupArgs.empty()) {

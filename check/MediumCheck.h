@@ -5,6 +5,7 @@
 #pragma once
 
 #include "check/MediumFiles.h"
+#include "pack/ProgramIdentity.h"
 
 #include <string>
 #include <utility>
@@ -40,6 +41,10 @@ struct CheckResult {
     // empty when the run starts no Java installer, with the reason in noCommand.
     std::string command;
     std::string noCommand;
+    // What the medium's [Pack] section gives for the one-file program (the
+    // icon as its bytes), and the product's name as the setup reads it.
+    ProgramIdentity identity;
+    std::string productName;
     int Count(Severity severity) const;
 };
 

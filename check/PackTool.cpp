@@ -5,6 +5,7 @@
 #include "check/MediumCheck.h"
 #include "check/PackSources.h"
 #include "pack/ArchiveSeal.h"
+#include "pack/ProgramIdentity.h"
 #include "pack/StarterRules.h"
 #include "pack/ZipArchive.h"
 #include "pack/ZipWriter.h"
@@ -25,6 +26,11 @@ const char kUsage[] =
     "                    --exe (the starter runs setup.exe: another name is refused)\n"
     "  --starter FILE    the starter to put in front (default: setup-starter.exe\n"
     "                    beside setup-pack)\n"
+    "  --icon FILE.ico   the program's icon (default: [Pack] Icon, else setup.exe's)\n"
+    "  --product-name TEXT, --company TEXT, --product-version N.N.N.N,\n"
+    "  --file-description TEXT, --copyright TEXT\n"
+    "                    the program's version resource (default: the [Pack]\n"
+    "                    section's keys; the product name from [Setup] Name)\n"
     "  --compression lzma|deflate\n"
     "                    lzma (the default): each file in the smallest of LZMA,\n"
     "                    Deflate and stored; deflate: Deflate or stored only, which\n"
@@ -78,9 +84,15 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
 {
     bool strict = false;
     PackCompression compression = PackCompression::Lzma;
-    std::string dir, output = "setup-packed.exe", starter, exe;
+    std::string dir, output = "setup-packed.exe", starter, exe, icon;
+    // The identity's texts from the command line, each with whether it was given.
+    ProgramIdentity given;
+    std::vector<bool> isGiven(IdentityKeys().size(), false);
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        size_t field = 0;
+        while (field < IdentityKeys().size() && a != IdentityKeys()[field].option)
+            ++field;
         if (a == "--help" || a == "-h") {
             out << kUsage;
             return kPackWritten;
@@ -98,8 +110,20 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
                 return kPackUsage;
             }
             compression = method == "lzma" ? PackCompression::Lzma : PackCompression::Deflate;
-        } else if ((a == "-o" || a == "--starter" || a == "--exe") && i + 1 < args.size()) {
-            (a == "-o" ? output : a == "--exe" ? exe : starter) = args[++i];
+        } else if (field < IdentityKeys().size() && i + 1 < args.size()) {
+            const std::string& value = args[++i];
+            std::string problem = IdentityTextProblem(value);
+            if (problem.empty() && a == "--product-version")
+                problem = VersionProblem(value);
+            if (!problem.empty()) {
+                err << "setup-pack: " << a << " " << value << ": " << problem << "\n";
+                return kPackUsage;
+            }
+            given.*IdentityKeys()[field].field = value;
+            isGiven[field] = true;
+        } else if ((a == "-o" || a == "--starter" || a == "--exe" || a == "--icon") &&
+                   i + 1 < args.size()) {
+            (a == "-o" ? output : a == "--exe" ? exe : a == "--icon" ? icon : starter) = args[++i];
         } else if (a.compare(0, 6, "--exe=") == 0 && a.size() > 6) {
             exe = a.substr(6);
         } else if (a.size() > 1 && a[0] == '-') {
@@ -207,6 +231,26 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         return kPackRefused;
     }
 
+    // The product's face: the command line over the [Pack] section, the
+    // product's name and setup.exe's icon where neither gives one.
+    ProgramIdentity identity = check.identity;
+    for (size_t k = 0; k < IdentityKeys().size(); ++k)
+        if (isGiven[k])
+            identity.*IdentityKeys()[k].field = given.*IdentityKeys()[k].field;
+    if (identity.productName.empty())
+        identity.productName = check.productName;
+    const size_t slash = output.find_last_of(kPathSeparator == '\\' ? "\\/:" : "/");
+    identity.originalName = slash == std::string::npos ? output : output.substr(slash + 1);
+    if (!icon.empty()) {
+        std::vector<IconImage> images;
+        error.clear();
+        if (!ReadHostFile(icon, identity.icon) || !ReadIconFile(identity.icon, images, error)) {
+            err << "setup-pack: --icon " << icon << ": "
+                << (error.empty() ? std::string("cannot be read") : error) << "\n";
+            return kPackUsage;
+        }
+    }
+
     std::vector<PackItem> items;
     for (const PackSource& s : sources) {
         PackItem item;
@@ -228,7 +272,16 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
                 return kPackRefused;
             }
         }
+        if (identity.icon.empty() && SameLetters(s.name, kSetupEntry)) {
+            std::vector<PeResource> resources;
+            if (ReadPeResources(item.bytes, resources, error))
+                identity.icon = IconFileOfProgram(resources);
+        }
         items.push_back(std::move(item));
+    }
+    if (!ApplyIdentity(bytes, identity, error)) {
+        err << "setup-pack: " << starter << ": " << error << "; nothing written\n";
+        return kPackRefused;
     }
     if (!AppendZipArchive(bytes, items, error, compression)) {
         err << "setup-pack: " << error << "; nothing written\n";
