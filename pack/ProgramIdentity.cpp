@@ -215,7 +215,8 @@ std::string VersionProblem(const std::string& version)
             value = 0;
         } else if (c >= '0' && c <= '9') {
             value = value * 10 + static_cast<uint32_t>(c - '0');
-            if (++digits > 5 || value > 65535)
+            ++digits;
+            if (value > 65535)
                 return "each number of a version is at most 65535";
         } else {
             return "a version is one to four numbers joined by dots, such as 2.1.0";

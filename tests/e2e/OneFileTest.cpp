@@ -521,6 +521,99 @@ TEST(OneFile, PackedIntoTheMediumFolderTwiceGivesTheSameProgram)
     }
 }
 
+// An icon file of square 32-bit images of these sizes.
+std::string IconFile(const std::vector<unsigned>& sizes)
+{
+    auto put = [](std::string& b, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    std::string head, images;
+    put(head, 0, 2);
+    put(head, 1, 2);
+    put(head, static_cast<uint32_t>(sizes.size()), 2);
+    for (unsigned n : sizes) {
+        std::string image;
+        for (uint32_t v : {40u, n, 2 * n})
+            put(image, v, 4);
+        put(image, 1, 2);
+        put(image, 32, 2);
+        image.append(24, '\0');
+        image.append(n * n * 4, '\x7f');           // the colours
+        image.append((n + 31) / 32 * 4 * n, '\0');  // the mask
+        head += static_cast<char>(n);
+        head += static_cast<char>(n);
+        put(head, 0, 2);
+        put(head, 1, 2);
+        put(head, 32, 2);
+        put(head, static_cast<uint32_t>(image.size()), 4);
+        put(head, static_cast<uint32_t>(6 + 16 * sizes.size() + images.size()), 4);
+        images += image;
+    }
+    return head + images;
+}
+
+// The packed program shows the product, not the starter: the version library
+// reads the [Pack] section's texts with the options over them and the name
+// from [Setup] Name; the icon group holds the icon's sizes, and the system
+// draws from it. The program still runs its medium.
+TEST(OneFile, ProductsNameVersionAndIconAreOnThePackedProgram)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    std::string ini = kIni;
+    ini.replace(0, 9, "[Setup]\r\nName=Produkt \xc3\x84rger\r\n");
+    StageMedium(medium, download,
+                ini + "[Pack]\r\nIcon=art\\product.ico\r\nCompany=Example Ltd\r\n"
+                      "ProductVersion=2.5.1\r\n");
+    medium.WriteFile("art\\product.ico", IconFile({16, 32, 48}));
+    Pack(medium, download, "product.exe", "--product-version 3.1.4 --copyright \"(C) 2026 Example\"");
+
+    const std::wstring program = harness::Widen(download.Path("product.exe"));
+    DWORD ignored = 0;
+    std::vector<char> info(GetFileVersionInfoSizeW(program.c_str(), &ignored));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+    auto text = [&info](const wchar_t* name) {
+        void* value = nullptr;
+        UINT length = 0;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+        return VerQueryValueW(info.data(), path.c_str(), &value, &length) && value
+                   ? std::wstring(static_cast<const wchar_t*>(value))
+                   : std::wstring(L"(none)");
+    };
+    EXPECT_EQ(L"Produkt \u00c4rger", text(L"ProductName"));
+    EXPECT_EQ(L"Produkt \u00c4rger Setup", text(L"FileDescription"));
+    EXPECT_EQ(L"Example Ltd", text(L"CompanyName"));
+    EXPECT_EQ(L"3.1.4", text(L"ProductVersion"));
+    EXPECT_EQ(L"(C) 2026 Example", text(L"LegalCopyright"));
+    EXPECT_EQ(L"product.exe", text(L"OriginalFilename"));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(0x00030001u, fixed->dwFileVersionMS);
+    EXPECT_EQ(0x00040000u, fixed->dwFileVersionLS);
+
+    HMODULE image = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, image);
+    HRSRC group = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));
+    ASSERT_NE(nullptr, group);
+    const BYTE* directory = static_cast<const BYTE*>(LockResource(LoadResource(image, group)));
+    std::vector<int> widths;
+    for (int i = 0; i < (directory[4] | directory[5] << 8); ++i)
+        widths.push_back(directory[6 + 14 * i]);
+    EXPECT_EQ((std::vector<int>{16, 32, 48}), widths);
+    HICON icon = static_cast<HICON>(LoadImageW(image, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
+    EXPECT_NE(nullptr, icon);
+    if (icon)
+        DestroyIcon(icon);
+    FreeLibrary(image);
+
+    RunResult r = RunMedium(download);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    EXPECT_NE(nullptr, Launcher(r)) << r.Report();
+}
+
 // A run that ends with a restart pending passes the code back; the setup.exe
 // there learns the one-file program's path. The folder is not needed after
 // the restart when the resume entry names a program outside it: it goes at

@@ -26,6 +26,7 @@ for launcher in javaw java; do
   printf 'log=%s\r\n' "$(win "$work/fakes.log")" >"$medium/jre/bin/$launcher.exe.fake"
 done
 "$wine" "$bin/setup-pack.exe" --starter "$(win "$bin/setup-starter.exe")" -o "$(win "$work/product.exe")" \
+  --product-name "Sample Product" --product-version 3.1.4 --company "Example Ltd" \
   "$(win "$medium")" | tr -d '\r'
 
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Throwaway test signer" \

@@ -8,6 +8,7 @@
 #include "check/PackedMedium.h"
 #include "pack/ArchiveSeal.h"
 #include "pack/ZipArchive.h"
+#include "tests/host/TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -536,6 +537,98 @@ TEST(PackTool, SetupCheckRefusesWhatThePackerAndTheStarterRefuse)
     t.Write("check.exe", packed.substr(0, packed.size() - 10));
     EXPECT_EQ(kCheckDamaged, CheckPath(t.Path("check.exe"), {"--format=json"}, out));
     EXPECT_NE(std::string::npos, out.find("\"rule\": \"damaged\"")) << out;
+}
+
+// The product's face: the medium's [Pack] section, the options over it, the
+// name from [Setup] Name and, without an icon of the product's, setup.exe's
+// own. What the checker refuses in [Pack] refuses the pack.
+TEST(PackTool, WritesTheProductsNameVersionAndIcon)
+{
+    using namespace testimages;
+    const std::string starter = StarterImage(false, std::string("ONE-FILE") + " SEAL v1" + std::string(32, '\0'));
+    auto face = [](const std::string& program, VersionInfo& version) {
+        std::vector<PeResource> resources;
+        std::string error;
+        EXPECT_TRUE(ReadPeResources(program, resources, error)) << error;
+        const PeResource* data = FindPeResource(resources, kResourceVersion);
+        EXPECT_TRUE(data && ReadVersionResource(data->data, version));
+        return IconFileOfProgram(resources);
+    };
+    {
+        TempDir t;
+        WriteMedium(t, "[Setup]\nName=Sample Product\n" + kIni.substr(8) +
+                           "[Pack]\nCompany=Example Ltd\nProductVersion=2.5.1\nIcon=art/product.ico\n");
+        t.Write("medium/art/product.ico", IconFile({16, 32}));
+        t.Write("starter.exe", starter);
+        std::string out, err;
+        ASSERT_EQ(kPackWritten, Pack(t, {"--product-version", "3.0", "--starter", t.Path("starter.exe"),
+                                         "-o", t.Path("out.exe"), t.Path("medium")}, out, err))
+            << out << err;
+        VersionInfo version;
+        EXPECT_EQ(IconFile({16, 32}), face(t.Read("out.exe"), version));
+        EXPECT_EQ("Sample Product", *version.Find("ProductName"));
+        EXPECT_EQ("Example Ltd", *version.Find("CompanyName"));
+        EXPECT_EQ("3.0", *version.Find("ProductVersion"));
+        EXPECT_EQ("out.exe", *version.Find("OriginalFilename"));
+        const std::string program = t.Read("out.exe");
+        CMemoryBytes file(reinterpret_cast<const unsigned char*>(program.data()), program.size());
+        EXPECT_EQ(SealCheck::Matches, CheckSeal(file, ReadZipIndex(file)));
+    }
+    {
+        // setup.exe's icon where the product gives none.
+        TempDir t;
+        WriteMedium(t);
+        std::string setup = StarterImage(false), error;
+        ProgramIdentity withIcon;
+        withIcon.icon = IconFile({48});
+        ASSERT_TRUE(ApplyIdentity(setup, withIcon, error)) << error;
+        t.Write("medium/setup.exe", setup);
+        t.Write("starter.exe", starter);
+        std::string out, err;
+        ASSERT_EQ(kPackWritten, Pack(t, {}, out, err)) << out << err;
+        VersionInfo version;
+        EXPECT_EQ(IconFile({48}), face(t.Read("out.exe"), version));
+        EXPECT_EQ(nullptr, version.Find("ProductName"));
+    }
+
+    const struct {
+        const char* what;
+        std::string pack;                // the [Pack] section's lines
+        std::vector<std::string> options;
+        int code;
+        const char* message;             // in the output or the errors
+    } cases[] = {
+        {"a version of five numbers", "ProductVersion=1.2.3.4.5\n", {}, kPackRefused,
+         "setup.ini:15: error: \"ProductVersion\": a version has at most four numbers"},
+        {"no icon there", "Icon=art\\missing.ico\n", {}, kPackRefused,
+         "error: the icon \"art\\missing.ico\" is not a file of the medium"},
+        {"no icon", "Icon=setup.jar\n", {}, kPackRefused, "error: setup.jar: not an icon file"},
+        {"an icon without the small sizes", "Icon=art/big.ico\n", {}, kPackWritten,
+         "note: art\\big.ico: the icon has no 16x16 image"},
+        {"an unknown key", "Colour=red\n", {}, kPackWritten,
+         "warning: key \"Colour\" is not recognised in [Pack]; setup-pack reads Icon, ProductName"},
+        {"a version option", "", {"--product-version", "3.x"}, kPackUsage,
+         "--product-version 3.x: a version is one to four numbers"},
+        {"a text option", "", {"--company", "a\tb"}, kPackUsage, "control character"},
+        {"an icon option", "", {"--icon", "ICON"}, kPackUsage, "setup.jar: not an icon file"},
+    };
+    for (const auto& c : cases) {
+        TempDir t;
+        WriteMedium(t, kIni + "[Pack]\n" + c.pack);
+        t.Write("medium/art/big.ico", IconFile({48}));
+        t.Write("starter.exe", starter);
+        std::vector<std::string> args = c.options;
+        if (!args.empty() && args[1] == "ICON")
+            args[1] = t.Path("medium/setup.jar");
+        for (const std::string& word : {std::string("--starter"), t.Path("starter.exe"),
+                                        std::string("-o"), t.Path("out.exe"), t.Path("medium")})
+            args.push_back(word);
+        std::string out, err;
+        EXPECT_EQ(c.code, Pack(t, args, out, err)) << c.what << ": " << out << err;
+        EXPECT_NE(std::string::npos, (out + err).find(c.message)) << c.what << ": " << out << err;
+        EXPECT_EQ(std::string::npos, out.find("unknown-section")) << c.what;
+        EXPECT_EQ(c.code == kPackWritten, t.Exists("out.exe")) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,196 @@
+// The product's face on a one-file program: the resource tree rewritten in
+// place of the starter's, the version resource and the icon group as the
+// system reads them, and the texts and icons refused with the reason.
+#include "pack/ProgramIdentity.h"
+#include "tests/host/TestImages.h"
+
+#include <gtest/gtest.h>
+
+using namespace testimages;
+
+namespace {
+
+TEST(ProgramIdentity, VersionsAndTextsAreCheckedAsTheResourceHoldsThem)
+{
+    const struct {
+        const char* version;
+        const char* problem;  // "" for none
+    } versions[] = {
+        {"2", ""},
+        {"17.0.11.9", ""},
+        {"65535.0.0.065535", ""},
+        {"", "one to four numbers"},
+        {"1.2.3.4.5", "at most four"},
+        {"1..2", "one to four numbers"},
+        {"2.", "one to four numbers"},
+        {"v2.1", "one to four numbers"},
+        {"2.1-beta", "one to four numbers"},
+        {"65536", "at most 65535"},
+        {"1.0000099999", "at most 65535"},
+    };
+    for (const auto& c : versions) {
+        const std::string problem = VersionProblem(c.version);
+        EXPECT_EQ(*c.problem == 0, problem.empty()) << c.version << ": " << problem;
+        EXPECT_NE(std::string::npos, problem.find(c.problem)) << c.version << ": " << problem;
+    }
+    EXPECT_EQ("", IdentityTextProblem("Produkt \xc3\x84rger \xe2\x84\xa2"));
+    EXPECT_EQ("", IdentityTextProblem(std::string(256, 'x')));
+    EXPECT_NE("", IdentityTextProblem(std::string(257, 'x')));
+    EXPECT_NE("", IdentityTextProblem("two\nlines"));
+}
+
+TEST(ProgramIdentity, IconFilesAreReadOrRefusedWithTheReason)
+{
+    std::string outside = IconFile({16});
+    outside.resize(outside.size() - 1);
+    std::string cursor = IconFile({32});
+    cursor[2] = 2;
+    const struct {
+        const char* what;
+        std::string ico;
+        const char* error;  // "" for a good icon
+        size_t notes;
+    } cases[] = {
+        {"bitmaps and a PNG", IconFile({16, 32, 48}, {256}), "", 0},
+        {"no 16 or 32", IconFile({48}), "", 2},
+        {"too small", IconFile({16, 8}), "image 2 of the icon is 8x8 pixels", 0},
+        {"too large", IconFile({32}, {512}), "512x512 pixels", 0},
+        {"cut short", outside, "lies outside the file", 0},
+        {"a cursor", cursor, "not an icon file", 0},
+        {"no image", IconFile({}), "holds no image", 0},
+        {"no file", "", "not an icon file", 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<IconImage> images;
+        std::vector<std::string> notes;
+        std::string error;
+        EXPECT_EQ(*c.error == 0, ReadIconFile(c.ico, images, error, &notes)) << c.what;
+        EXPECT_NE(std::string::npos, error.find(c.error)) << c.what << ": " << error;
+        if (!*c.error)
+            EXPECT_EQ(c.notes, notes.size()) << c.what;
+    }
+    std::vector<IconImage> images;
+    std::string error;
+    ASSERT_TRUE(ReadIconFile(IconFile({16}, {256}), images, error));
+    EXPECT_EQ(256u, images[1].width);
+    EXPECT_EQ(32u, images[1].bitCount);
+}
+
+// The product's resources replace the starter's version and join its
+// manifest; the base relocations move behind the grown resources, byte for
+// byte, and the headers follow them, in both header forms.
+TEST(ProgramIdentity, ResourcesAreRewrittenAndTheImageStaysWhole)
+{
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "64-bit" : "32-bit");
+        std::string image = StarterImage(wide);
+        const size_t opt = 0x58, dirs = opt + (wide ? 112 : 96);
+        const std::string relocations = image.substr(Get(image, opt + (wide ? 240 : 224) + 80 + 20), 12);
+
+        ProgramIdentity identity;
+        identity.productName = "Produkt \xc4rger";  // code page 1252
+        identity.productVersion = "3.1.4";
+        identity.company = "Example Ltd";
+        identity.icon = IconFile({16, 32}, {256});
+        identity.originalName = "product-3.1.4.exe";
+        std::string error;
+        ASSERT_TRUE(ApplyIdentity(image, identity, error)) << error;
+
+        std::vector<PeResource> resources;
+        ASSERT_TRUE(ReadPeResources(image, resources, error)) << error;
+        std::vector<uint16_t> types;
+        for (const PeResource& r : resources)
+            types.push_back(r.type);
+        EXPECT_EQ((std::vector<uint16_t>{3, 3, 3, 14, 16, 24}), types);  // in the directory's order
+        EXPECT_EQ(StarterResources()[1].data, resources.back().data);
+        const PeResource* group = FindPeResource(resources, kResourceIconGroup);
+        ASSERT_NE(nullptr, group);
+        EXPECT_EQ(IconFile({16, 32}, {256}), IconFileOfProgram(resources));
+
+        VersionInfo version;
+        ASSERT_TRUE(ReadVersionResource(FindPeResource(resources, kResourceVersion)->data, version));
+        const std::vector<std::pair<std::string, std::string>> strings = {
+            {"CompanyName", "Example Ltd"},
+            {"FileDescription", "Produkt \xc3\x84rger Setup"},
+            {"FileVersion", "3.1.4"},
+            {"InternalName", "product-3.1.4"},
+            {"OriginalFilename", "product-3.1.4.exe"},
+            {"ProductName", "Produkt \xc3\x84rger"},
+            {"ProductVersion", "3.1.4"},
+        };
+        EXPECT_EQ(strings, version.strings);
+        EXPECT_EQ((std::vector<uint16_t>{3, 1, 4, 0}),
+                  std::vector<uint16_t>(version.fileVersion, version.fileVersion + 4));
+
+        // Sections on their boundaries, the relocations behind the resources
+        // and found where the directory says, the image's size the sum.
+        const size_t rsrc = opt + (wide ? 240 : 224) + 40, reloc = rsrc + 40;
+        EXPECT_EQ(Get(image, rsrc + 8), Get(image, dirs + 20));
+        EXPECT_EQ(0u, Get(image, rsrc + 16) % 0x200);
+        EXPECT_EQ(Get(image, reloc + 12), Get(image, dirs + 40));
+        EXPECT_EQ(0u, Get(image, reloc + 12) % 0x1000);
+        EXPECT_LE(Get(image, rsrc + 12) + Get(image, rsrc + 8), Get(image, reloc + 12));
+        EXPECT_EQ(Get(image, rsrc + 20) + Get(image, rsrc + 16), Get(image, reloc + 20));
+        EXPECT_EQ(relocations, image.substr(Get(image, reloc + 20), 12));
+        EXPECT_EQ(image.size(), Get(image, reloc + 20) + Get(image, reloc + 16));
+        EXPECT_EQ(Get(image, reloc + 12) + 0x1000, Get(image, opt + 56));
+
+        // Applied again, to the image it gave, the same texts give the same resources.
+        std::string again = image;
+        ASSERT_TRUE(ApplyIdentity(again, identity, error)) << error;
+        EXPECT_EQ(image, again);
+    }
+
+    // Without a product version the file keeps the starter's version; nothing
+    // is written where the product gives no text.
+    std::string image = StarterImage(false);
+    ProgramIdentity plain;
+    plain.originalName = "setup-packed.exe";
+    std::string error;
+    ASSERT_TRUE(ApplyIdentity(image, plain, error)) << error;
+    std::vector<PeResource> resources;
+    ASSERT_TRUE(ReadPeResources(image, resources, error));
+    VersionInfo version;
+    ASSERT_TRUE(ReadVersionResource(FindPeResource(resources, kResourceVersion)->data, version));
+    EXPECT_EQ(1, version.fileVersion[0]);
+    EXPECT_EQ(nullptr, version.Find("ProductName"));
+    EXPECT_EQ(nullptr, version.Find("CompanyName"));
+    EXPECT_EQ("Setup", *version.Find("FileDescription"));
+    EXPECT_EQ("1.0.0.0", *version.Find("FileVersion"));
+    EXPECT_EQ(nullptr, FindPeResource(resources, kResourceIconGroup));
+}
+
+TEST(ProgramIdentity, ImagesItCannotRewriteAreRefusedUntouched)
+{
+    ProgramIdentity identity;
+    identity.productName = "Product";
+    std::string error;
+
+    // Something behind the sections: an archive, or a signature.
+    std::string appended = StarterImage(false) + "PK\5\6";
+    const std::string before = appended;
+    EXPECT_FALSE(ApplyIdentity(appended, identity, error));
+    EXPECT_NE(std::string::npos, error.find("not the last part")) << error;
+    EXPECT_EQ(before, appended);
+
+    // A resource tree that points out of its section.
+    std::string broken = StarterImage(false);
+    Put(broken, 0x600 + 16 + 4, 0x80000000u | 0x7ffffff0u, 4);
+    EXPECT_FALSE(ApplyIdentity(broken, identity, error));
+    EXPECT_NE(std::string::npos, error.find("cannot be read")) << error;
+
+    // No program at all, and a program without resources, are left alone
+    // when nothing of the product is given.
+    std::string text = "MZ not a program", bare = StarterImage(false);
+    Put(bare, 0x58 + 96 + 16, 0, 4);
+    const std::string bareBefore = bare;
+    ProgramIdentity nothing;
+    nothing.originalName = "setup-packed.exe";
+    EXPECT_TRUE(ApplyIdentity(text, nothing, error));
+    EXPECT_TRUE(ApplyIdentity(bare, nothing, error));
+    EXPECT_EQ(bareBefore, bare);
+    EXPECT_FALSE(ApplyIdentity(text, identity, error));
+    EXPECT_FALSE(ApplyIdentity(bare, identity, error));
+}
+
+}  // namespace

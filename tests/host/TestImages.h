@@ -1,0 +1,173 @@
+// Small Windows program images and icon files for the host tests of the
+// resource writer: laid out as the linkers lay out the starter (the
+// resources, then the base relocations, last), with a version resource and a
+// manifest of their own and, where asked, the empty slot of the archive's
+// seal in their read-only data.
+#pragma once
+
+#include "pack/PeResources.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testimages {
+
+inline void Put(std::string& b, size_t at, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+inline void Add(std::string& b, uint32_t v, int bytes)
+{
+    b.append(bytes, '\0');
+    Put(b, b.size() - bytes, v, bytes);
+}
+
+inline uint32_t Get(const std::string& b, size_t at, int bytes = 4)
+{
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+}
+
+// A version resource as the resource compiler writes one: version 1.0.0.0,
+// the file's description and version as texts.
+inline std::string StarterVersion()
+{
+    auto node = [](const std::u16string& key, const std::string& value, bool text,
+                   const std::string& children) {
+        std::string b(6, '\0');
+        Put(b, 4, text ? 1 : 0, 2);
+        for (char16_t c : key + u'\0')
+            Add(b, c, 2);
+        b.resize((b.size() + 3) & ~size_t(3), '\0');
+        b += value;
+        if (!children.empty())
+            b.resize((b.size() + 3) & ~size_t(3), '\0');
+        b += children;
+        Put(b, 0, static_cast<uint32_t>(b.size()), 2);
+        Put(b, 2, static_cast<uint32_t>(text ? value.size() / 2 : value.size()), 2);
+        b.resize((b.size() + 3) & ~size_t(3), '\0');
+        return b;
+    };
+    auto text = [](const std::u16string& t) {
+        std::string b;
+        for (char16_t c : t + u'\0')
+            Add(b, c, 2);
+        return b;
+    };
+    std::string fixed;
+    for (uint32_t v : {0xfeef04bdu, 0x10000u, 0x10000u, 0u, 0x10000u, 0u, 0x3fu, 0u, 4u, 1u, 0u, 0u, 0u})
+        Add(fixed, v, 4);
+    const std::string strings = node(u"FileDescription", text(u"Setup"), true, "") +
+                                node(u"FileVersion", text(u"1.0.0.0"), true, "");
+    return node(u"VS_VERSION_INFO", fixed, false,
+                node(u"StringFileInfo", "", true, node(u"040904b0", "", true, strings)));
+}
+
+inline std::vector<PeResource> StarterResources()
+{
+    std::vector<PeResource> r(2);
+    r[0].type = kResourceVersion;
+    r[0].id = 1;
+    r[0].language = 0x409;
+    r[0].data = StarterVersion();
+    r[1].type = 24;  // the manifest
+    r[1].id = 1;
+    r[1].language = 0x409;
+    r[1].data = "<assembly>the starter's manifest</assembly>";
+    return r;
+}
+
+// A program: read-only data (holding rdata), the resources, the base
+// relocations. wide: the 64-bit form of the headers.
+inline std::string StarterImage(bool wide, const std::string& rdata = "read-only data")
+{
+    const uint32_t optionalSize = wide ? 240 : 224, sections = 3;
+    std::string b(0x400, '\0');
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put(b, 0x3c, 0x40, 4);
+    b.replace(0x40, 4, std::string("PE\0\0", 4));
+    Put(b, 0x44, wide ? 0x8664 : 0x14c, 2);
+    Put(b, 0x46, sections, 2);
+    Put(b, 0x54, optionalSize, 2);
+    const size_t opt = 0x58;
+    Put(b, opt, wide ? 0x20b : 0x10b, 2);
+    Put(b, opt + 32, 0x1000, 4);
+    Put(b, opt + 36, 0x200, 4);
+    Put(b, opt + 56, 0x4000, 4);
+    Put(b, opt + 60, 0x400, 4);
+    const size_t dirs = opt + (wide ? 112 : 96);
+    Put(b, opt + (wide ? 108 : 92), 16, 4);
+    Put(b, dirs + 16, 0x2000, 4);  // the resources: an empty root for now
+    Put(b, dirs + 20, 16, 4);
+    Put(b, dirs + 40, 0x3000, 4);  // the base relocations
+    Put(b, dirs + 44, 12, 4);
+    const char* names[] = {".rdata", ".rsrc", ".reloc"};
+    for (uint32_t i = 0; i < sections; ++i) {
+        const size_t h = opt + optionalSize + 40 * i;
+        b.replace(h, std::string(names[i]).size(), names[i]);
+        Put(b, h + 8, i == 0 ? 0x200 : i == 1 ? 16 : 12, 4);
+        Put(b, h + 12, 0x1000 * (i + 1), 4);
+        Put(b, h + 16, 0x200, 4);
+        Put(b, h + 20, 0x400 + 0x200 * i, 4);
+    }
+    std::string data = rdata;
+    data.resize(0x200, '\0');
+    b += data + std::string(0x200, '\0');
+    std::string relocations;
+    for (uint32_t v : {0x1000u, 12u})
+        Add(relocations, v, 4);
+    Add(relocations, 0x3004, 2);
+    Add(relocations, 0, 2);
+    relocations.resize(0x200, '\0');
+    b += relocations;
+    std::string error;
+    WritePeResources(b, StarterResources(), error);
+    return b;
+}
+
+// An icon file of square 32-bit images: a bitmap for each size, a PNG for
+// each of png.
+inline std::string IconFile(const std::vector<unsigned>& sizes, const std::vector<unsigned>& png = {})
+{
+    std::string head, images;
+    Add(head, 0, 2);
+    Add(head, 1, 2);
+    Add(head, static_cast<uint32_t>(sizes.size() + png.size()), 2);
+    for (size_t i = 0; i < sizes.size() + png.size(); ++i) {
+        const unsigned n = i < sizes.size() ? sizes[i] : png[i - sizes.size()];
+        std::string image;
+        if (i < sizes.size()) {
+            for (uint32_t v : {40u, n, 2 * n})
+                Add(image, v, 4);
+            Add(image, 1, 2);
+            Add(image, 32, 2);
+            image.append(24, '\0');
+            image.append(n * n * 4, '\x7f');
+            image.append((n + 31) / 32 * 4 * n, '\0');
+        } else {
+            image = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+            for (int k = 3; k >= 0; --k)
+                image += static_cast<char>((n >> (8 * k)) & 0xff);
+            for (int k = 3; k >= 0; --k)
+                image += static_cast<char>((n >> (8 * k)) & 0xff);
+            image += std::string("\x08\x06\0\0\0", 5) + "the rest of the PNG";
+        }
+        head += static_cast<char>(n >= 256 ? 0 : n);
+        head += static_cast<char>(n >= 256 ? 0 : n);
+        Add(head, 0, 2);
+        Add(head, 1, 2);
+        Add(head, 32, 2);
+        Add(head, static_cast<uint32_t>(image.size()), 4);
+        Add(head, static_cast<uint32_t>(6 + 16 * (sizes.size() + png.size()) + images.size()), 4);
+        images += image;
+    }
+    return head + images;
+}
+
+}  // namespace testimages
