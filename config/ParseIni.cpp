@@ -25,8 +25,12 @@ bool CSetupApp::ParseIni(const std::string& iniFile)
 
     // Each box follows the values it names; reading is silent, so nothing
     // shows where among the reads a box falls. The value is the caption and
-    // the member's name the text.
-    DebugBox(m_strJRESelfExtractorParameters, "m_strJRESelfExtractorParameters");
+    // the member's name the text; the log says what the box means.
+    Effects().DebugBox(m_bDebug, m_strJRESelfExtractorParameters, "m_strJRESelfExtractorParameters",
+                       MB_OK,
+                       ("[JVM] JRESelfExtractorParameters is \"" + m_strJRESelfExtractorParameters +
+                        "\" (the box shows it as its caption)")
+                           .c_str());
     if (m_bCheckMSVCRTVersion)
         DebugBox("m_bCheckMSVCRTVersion is true", "parseini");
 

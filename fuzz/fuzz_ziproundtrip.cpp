@@ -5,6 +5,21 @@
 #include "pack/ZipWriter.h"
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+// Each run sets up the encoders afresh, whose tables (half a megabyte and
+// more) the C library would map and unmap every time: kept, a run costs the
+// coding, not the page faults.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 {
