@@ -329,20 +329,31 @@ bool WritePeResources(std::string& image, const std::vector<PeResource>& resourc
     Layout l;
     if (!ReadLayout(image, l, error))
         return false;
-    const std::pair<uint32_t, uint32_t> now = Directory(image, l, kResourceDirectory);
-    const uint32_t relocations = Directory(image, l, kRelocationDirectory).first;
-    const int at = now.first ? SectionOf(l, now.first) : -1;
-    // Where the layout is other than the linkers give it, nothing is moved.
+    const uint32_t address = Directory(image, l, kResourceDirectory).first;
+    const int at = address ? SectionOf(l, address) : -1;
+    // The sections behind the resources move with them: the base
+    // relocations, which nothing addresses but their directory entry, and
+    // the debugging information of a test build, which no directory names.
+    // Behind the sections only the symbol table of such a build may follow.
+    // Where the layout is other than that, nothing is moved.
+    bool movable = at >= 0 && address == l.sections[at].address;
     size_t end = 0;
     for (const Section& s : l.sections)
         end = std::max<size_t>(end, static_cast<size_t>(s.rawAt) + s.rawSize);
-    const size_t last = l.sections.size() - 1;
-    const bool relocationsLast = at >= 0 && static_cast<size_t>(at) + 1 == last &&
-                                 relocations == l.sections[last].address;
-    if (at < 0 || now.first != l.sections[at].address ||
-        (static_cast<size_t>(at) != last && !relocationsLast) || end != image.size() ||
-        (relocationsLast && AlignUp(uint64_t(l.sections[at].rawAt) + l.sections[at].rawSize,
-                                    l.fileAlign) != l.sections[last].rawAt)) {
+    for (size_t i = movable ? at + 1 : l.sections.size(); i < l.sections.size(); ++i) {
+        const Section& s = l.sections[i];
+        movable = movable && s.address > l.sections[i - 1].address &&
+                  (s.rawSize == 0 || s.rawAt >= AlignUp(uint64_t(l.sections[at].rawAt) +
+                                                            l.sections[at].rawSize, l.fileAlign));
+        for (uint32_t d = 0; d < l.directoryCount; ++d) {
+            const uint32_t where = Directory(image, l, d).first;
+            if (d != kRelocationDirectory && where && SectionOf(l, where) == static_cast<int>(i))
+                movable = false;
+        }
+    }
+    const size_t symbolsAt = U32(image, l.optional - 20 + 8);
+    const bool tail = end < image.size();
+    if (!movable || end > image.size() || (tail && symbolsAt != end)) {
         error = "its resources are not the last part of the image, where they can be rewritten";
         return false;
     }
@@ -354,18 +365,28 @@ bool WritePeResources(std::string& image, const std::vector<PeResource>& resourc
     Section& rsrc = l.sections[at];
     const std::string bytes = BuildSection(tree, rsrc.address);
     const uint32_t raw = AlignUp(bytes.size(), l.fileAlign);
+    const uint32_t oldRawEnd = AlignUp(uint64_t(rsrc.rawAt) + rsrc.rawSize, l.fileAlign);
+    const uint32_t newRawEnd = rsrc.rawAt + raw;
 
     std::string out = image.substr(0, rsrc.rawAt) + bytes;
-    out.resize(rsrc.rawAt + raw, '\0');
-    uint32_t imageEnd = rsrc.address + AlignUp(bytes.size(), l.sectionAlign);
-    if (relocationsLast) {
-        Section& reloc = l.sections[last];
-        out += image.substr(reloc.rawAt, reloc.rawSize);
-        Put32(out, reloc.header + 12, imageEnd);
-        Put32(out, reloc.header + 20, rsrc.rawAt + raw);
-        Put32(out, l.directories + 8 * kRelocationDirectory, imageEnd);
-        imageEnd += AlignUp(reloc.virtualSize, l.sectionAlign);
+    out.resize(newRawEnd, '\0');
+    out += image.substr(std::min<size_t>(oldRawEnd, image.size()));
+    const uint32_t movedFrom = rsrc.address + AlignUp(bytes.size(), l.sectionAlign);
+    uint32_t imageEnd = movedFrom;
+    for (size_t i = at + 1; i < l.sections.size(); ++i) {
+        const Section& s = l.sections[i];
+        const uint32_t moved = movedFrom + (s.address - l.sections[at + 1].address);
+        imageEnd = std::max(imageEnd, AlignUp(uint64_t(moved) + std::max(s.virtualSize, s.rawSize),
+                                              l.sectionAlign));
+        for (uint32_t d = 0; d < l.directoryCount; ++d)
+            if (Directory(image, l, d).first == s.address)
+                Put32(out, l.directories + 8 * d, moved);
+        Put32(out, s.header + 12, moved);
+        if (s.rawSize)
+            Put32(out, s.header + 20, s.rawAt - oldRawEnd + newRawEnd);
     }
+    if (tail)
+        Put32(out, l.optional - 20 + 8, static_cast<uint32_t>(symbolsAt - oldRawEnd + newRawEnd));
     Put32(out, rsrc.header + 8, static_cast<uint32_t>(bytes.size()));
     Put32(out, rsrc.header + 16, raw);
     Put32(out, l.directories + 8 * kResourceDirectory + 4, static_cast<uint32_t>(bytes.size()));

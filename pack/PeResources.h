@@ -31,11 +31,11 @@ struct PeResource {
 bool ReadPeResources(const std::string& image, std::vector<PeResource>& resources,
                      std::string& error);
 
-// Replaces the image's resources with these. The resource section must be
-// the last but for the base relocations, which move behind it, as the
-// linkers of both toolchains lay out a program; the image must carry nothing
-// after its sections (no archive, no signature yet). The PE checksum is left
-// for the caller, who writes it over the whole file last.
+// Replaces the image's resources with these. Only the base relocations and
+// debugging information may follow the resource section (they move behind
+// it), as the linkers lay out a program, and only a symbol table may follow
+// the sections: no archive, no signature yet. The PE checksum is left for
+// the caller, who writes it over the whole file last.
 bool WritePeResources(std::string& image, const std::vector<PeResource>& resources,
                       std::string& error);
 
