@@ -107,11 +107,13 @@ void OneFileRules(IMediumFiles& medium, const std::string& askedExe, CheckResult
         result.diagnostics.push_back(
             MediumError("one-file", problem + ": setup-pack and the one-file starter refuse it"));
 
-    // A one-file program runs its setup.exe, whatever --exe says.
-    std::string program = packed ? std::string(kSetupEntry) : result.exeName;
-    if (packed && !askedExe.empty() && !EqualNoCase(askedExe, kSetupEntry))
+    // A one-file program runs the program it was packed for (setup.exe
+    // unless setup-pack --exe named another), whatever --exe says.
+    const std::string sealed = packed ? medium.PackedSetupName() : std::string();
+    std::string program = !packed ? result.exeName : sealed.empty() ? std::string(kSetupEntry) : sealed;
+    if (packed && !askedExe.empty() && !EqualNoCase(askedExe, program))
         result.diagnostics.push_back(MediumError(
-            "one-file", "--exe " + askedExe + ": a one-file setup runs its " + kSetupEntry +
+            "one-file", "--exe " + askedExe + ": a one-file setup runs its " + program +
                             " and no other program"));
     const std::string* found = nullptr;
     for (const std::string& name : names)
@@ -200,6 +202,9 @@ int RunCheckTool(const std::vector<std::string>& args, std::ostream& out, std::o
         result.noCommand = "the one-file setup is damaged";
         result.diagnostics.push_back(MediumError("damaged", damage + ": the starter refuses it"));
     } else {
+        // A packed program's INI file is named after the program it runs.
+        if (request.exeName.empty())
+            request.exeName = medium->PackedSetupName();
         result = CheckMedium(*medium, request);
         OneFileRules(*medium, request.exeName, result);
     }

@@ -31,6 +31,9 @@ public:
         (void)damage;
         return false;
     }
+    // A one-file program's setup program when setup-pack named another than
+    // setup.exe (--exe); "" otherwise.
+    virtual std::string PackedSetupName() { return std::string(); }
 };
 
 // The folder dir of this system's file system. Null when it is no folder.

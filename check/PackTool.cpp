@@ -4,6 +4,7 @@
 
 #include "check/MediumCheck.h"
 #include "check/PackSources.h"
+#include "config/AsciiCase.h"
 #include "pack/ArchiveSeal.h"
 #include "pack/ProgramIdentity.h"
 #include "pack/StarterRules.h"
@@ -22,8 +23,8 @@ const char kUsage[] =
     "\n"
     "  -o FILE           the program to write (default: setup-packed.exe); inside\n"
     "                    the medium folder it is left out of the archive\n"
-    "  --exe NAME        the setup's executable on the medium, as setup-check\n"
-    "                    --exe (the starter runs setup.exe: another name is refused)\n"
+    "  --exe NAME        the setup's executable on the medium (default: setup.exe),\n"
+    "                    as setup-check --exe; the one-file program runs it\n"
     "  --starter FILE    the starter to put in front (default: setup-starter.exe\n"
     "                    beside setup-pack)\n"
     "  --icon FILE.ico   the program's icon (default: [Pack] Icon, else setup.exe's)\n"
@@ -59,14 +60,14 @@ bool SameLetters(const std::string& a, const char* b)
 }
 
 // What the starter would make of the program: "" when it runs it.
-std::string StarterWouldRefuse(const std::string& program)
+std::string StarterWouldRefuse(const std::string& program, const std::string& setup)
 {
     CMemoryBytes file(reinterpret_cast<const unsigned char*>(program.data()), program.size());
     const ZipIndex index = ReadZipIndex(file);
     if (index.error != ZipError::None)
         return "the starter would refuse the archive: " + index.detail;
-    if (!FindZipEntry(index, kSetupEntry))
-        return std::string("the starter would find no ") + kSetupEntry + " in the archive";
+    if (!FindZipEntry(index, setup.c_str()))
+        return "the starter would find no " + setup + " in the archive";
     if (CheckSeal(file, index) != SealCheck::Matches)
         return "the archive does not match its seal";
     for (const ZipEntry& e : index.entries)
@@ -163,11 +164,16 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         return kPackRefused;
     }
 
-    // The starter runs the archive's setup.exe and knows no other name.
-    if (!exe.empty() && !SameLetters(exe, kSetupEntry)) {
-        err << "setup-pack: --exe " << exe << ": a one-file setup runs " << kSetupEntry
-            << " and no other program; rename " << exe << " and its INI file to "
-            << kSetupEntry << " and setup.ini to pack this medium; nothing written\n";
+    // The starter runs the program named in its seal: a file at the top of
+    // the medium, its name short enough for the room there.
+    const std::string program = exe.empty() ? std::string(kSetupEntry) : exe;
+    if (program.size() < 5 || program.size() >= kSealNameSize ||
+        !SameLetters(program.substr(program.size() - 4), ".exe") ||
+        program.find_first_of("\\/:") != std::string::npos ||
+        std::any_of(program.begin(), program.end(), [](char c) { return c <= ' ' || c > '~'; })) {
+        err << "setup-pack: --exe " << exe << ": a one-file setup runs a program at the top of "
+            << "the medium whose name ends in .exe, in printable ASCII without blanks and shorter "
+            << "than " << kSealNameSize << " characters; nothing written\n";
         return kPackRefused;
     }
 
@@ -203,14 +209,17 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
             << "; nothing written\n";
         return kPackRefused;
     }
-    bool hasSetup = false;
+    std::string setup, lowered;  // as the medium spells it; as letters compare
+    for (char c : program)
+        lowered += LowerAscii(c);
     uint64_t total = 0;
     for (const PackSource& s : sources) {
-        hasSetup = hasSetup || SameLetters(s.name, kSetupEntry);
+        if (SameLetters(s.name, lowered.c_str()))
+            setup = s.name;
         total += s.size;
     }
-    if (!hasSetup) {
-        err << "setup-pack: " << dir << ": no " << kSetupEntry
+    if (setup.empty()) {
+        err << "setup-pack: " << dir << ": no " << program
             << " in the medium's folder; nothing written\n";
         return kPackRefused;
     }
@@ -265,14 +274,13 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
                 err << "setup-pack: " << s.name << ": cannot be read; nothing written\n";
                 return kPackRefused;
             }
-            const std::string notAProgram =
-                SameLetters(s.name, kSetupEntry) ? WindowsProgramProblem(item.bytes) : "";
+            const std::string notAProgram = s.name == setup ? WindowsProgramProblem(item.bytes) : "";
             if (!notAProgram.empty()) {
                 err << "setup-pack: " << s.name << ": " << notAProgram << "; nothing written\n";
                 return kPackRefused;
             }
         }
-        if (identity.icon.empty() && SameLetters(s.name, kSetupEntry)) {
+        if (identity.icon.empty() && s.name == setup) {
             std::vector<PeResource> resources;
             if (ReadPeResources(item.bytes, resources, error))
                 identity.icon = IconFileOfProgram(resources);
@@ -287,13 +295,13 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         err << "setup-pack: " << error << "; nothing written\n";
         return kPackRefused;
     }
-    if (!SealProgram(bytes, error)) {
+    if (!SealProgram(bytes, error, SameLetters(setup, kSetupEntry) ? std::string() : setup)) {
         err << "setup-pack: " << starter << ": " << error << "; nothing written\n";
         return kPackRefused;
     }
     // Read back with the starter's own reader: nothing is written that the
     // starter would refuse.
-    const std::string problem = StarterWouldRefuse(bytes);
+    const std::string problem = StarterWouldRefuse(bytes, setup);
     if (!problem.empty()) {
         err << "setup-pack: " << problem << "; nothing written\n";
         return kPackRefused;

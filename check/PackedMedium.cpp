@@ -63,6 +63,16 @@ public:
         return true;
     }
 
+    std::string PackedSetupName() override
+    {
+        const auto* image = reinterpret_cast<const unsigned char*>(m_bytes.data());
+        const size_t limit = static_cast<size_t>(m_index.archiveStart);
+        size_t slot = 0;
+        return FindSealSlot(image, limit, slot) == SealSlot::Found
+                   ? SealedSetupName(image, limit, slot)
+                   : std::string();
+    }
+
 private:
     static std::string Archived(std::string path)
     {

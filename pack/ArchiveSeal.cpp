@@ -8,13 +8,20 @@
 namespace {
 
 // The marker in two halves, so that no program holding this code carries
-// the whole marker: only the starter's slot does.
+// the whole marker: only the starter's slot does. Its last character is the
+// slot's version: 2 has the room for a name behind the digest.
 const char kMarkerHead[] = "ONE-FILE";
-const char kMarkerTail[] = " SEAL v1";
+const char kMarkerTail[] = " SEAL v";
 
 bool IsMarker(const unsigned char* p)
 {
-    return std::memcmp(p, kMarkerHead, 8) == 0 && std::memcmp(p + 8, kMarkerTail, 8) == 0;
+    return std::memcmp(p, kMarkerHead, 8) == 0 && std::memcmp(p + 8, kMarkerTail, 7) == 0 &&
+           (p[15] == '1' || p[15] == '2');
+}
+
+bool HasNameRoom(const unsigned char* slot)
+{
+    return slot[kSealMarkerSize - 1] == '2';
 }
 
 uint32_t U32(const unsigned char* p)
@@ -55,7 +62,16 @@ SealSlot FindSealSlot(const unsigned char* image, size_t limit, size_t& at)
     return result;
 }
 
-bool SealProgram(std::string& program, std::string& error)
+std::string SealedSetupName(const unsigned char* image, size_t limit, size_t slot)
+{
+    std::string name;
+    for (size_t i = slot + kSealSize;
+         HasNameRoom(image + slot) && i < slot + kSealSize + kSealNameSize && i < limit && image[i]; ++i)
+        name += static_cast<char>(image[i]);
+    return name;
+}
+
+bool SealProgram(std::string& program, std::string& error, const std::string& setupName)
 {
     auto* bytes = reinterpret_cast<unsigned char*>(&program[0]);
     CMemoryBytes file(bytes, program.size());
@@ -80,6 +96,19 @@ bool SealProgram(std::string& program, std::string& error)
     if (!ArchiveDigest(file, index, value)) {
         error = "the archive cannot be read";
         return false;
+    }
+    if (!setupName.empty()) {
+        unsigned char* room = digest + 32;
+        if (setupName.size() >= kSealNameSize || !HasNameRoom(bytes + slot) ||
+            slot + kSealSize + kSealNameSize > static_cast<size_t>(index.archiveStart) ||
+            std::any_of(room, room + kSealNameSize, [](unsigned char b) { return b != 0; })) {
+            error = setupName.size() >= kSealNameSize
+                        ? "the setup program's name is longer than " + std::to_string(kSealNameSize - 1) +
+                              " characters"
+                        : "the starter has no room for the setup program's name (an older starter)";
+            return false;
+        }
+        std::copy(setupName.begin(), setupName.end(), room);
     }
     std::copy(value, value + 32, digest);
     if (!WritePeChecksum(program)) {

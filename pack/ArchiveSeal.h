@@ -15,6 +15,11 @@
 
 const size_t kSealMarkerSize = 16;
 const size_t kSealSize = kSealMarkerSize + 32;  // the marker, then the digest
+// Behind the digest the starter keeps room for the name of the medium's
+// setup program, for a medium whose setup.exe is renamed (NUL-padded; all
+// zeros: setup.exe). Its marker ends in "v2"; older starters ("v1") have no
+// room there.
+const size_t kSealNameSize = 32;
 
 // The digest of the archive's bytes, from its first local header to the end
 // of its end record; false when they cannot be read.
@@ -29,7 +34,13 @@ SealSlot FindSealSlot(const unsigned char* image, size_t limit, size_t& at);
 // setup-pack's last step before writing: the digest of the appended archive
 // into the starter's slot (which must be empty), then the PE checksum of the
 // whole file. False with the reason when the program cannot be sealed.
-bool SealProgram(std::string& program, std::string& error);
+// setupName: the medium's setup program when it is not setup.exe, written
+// into the room behind the digest.
+bool SealProgram(std::string& program, std::string& error, const std::string& setupName = "");
+
+// The setup program a sealed image names behind its digest at slot; "" for
+// setup.exe (no name there, or no room for one before limit).
+std::string SealedSetupName(const unsigned char* image, size_t limit, size_t slot);
 
 // setup-check's view of a one-file program: does its slot hold the digest of
 // its archive? Unsealed: no slot, or an empty one.

@@ -161,8 +161,13 @@ private:
 // setup-pack writes the SHA-256 of the archive after the marker, before the
 // program is signed: read from the image the system mapped, it says which
 // archive this program was built with, whatever lies at its path now.
-extern "C" const volatile unsigned char g_archiveSeal[kSealSize] = {
-    'O', 'N', 'E', '-', 'F', 'I', 'L', 'E', ' ', 'S', 'E', 'A', 'L', ' ', 'v', '1'};
+// Behind the digest, the name of a medium's setup program that is not
+// setup.exe.
+extern "C" const volatile unsigned char g_archiveSeal[kSealSize + kSealNameSize] = {
+    'O', 'N', 'E', '-', 'F', 'I', 'L', 'E', ' ', 'S', 'E', 'A', 'L', ' ', 'v', '2'};
+
+// The medium's setup program.
+char g_setup[kSealNameSize] = "setup.exe";
 
 // The archive of the program's own file, checked as a whole and against the
 // seal; "" when it can be used, else what is wrong (for the log).
@@ -173,8 +178,8 @@ std::string CheckArchive(CFileWindow& file, bool opened, const std::wstring& sel
     index = ReadZipIndex(file);
     if (index.error != ZipError::None)
         return index.detail;
-    if (!FindZipEntry(index, kSetupEntry))
-        return std::string("no ") + kSetupEntry + " in the archive";
+    if (!FindZipEntry(index, g_setup))
+        return std::string("no ") + g_setup + " in the archive";
     unsigned char digest[32];
     if (!ArchiveDigest(file, index, digest))
         return "the archive cannot be read";
@@ -337,7 +342,7 @@ void AfterRestartExit(const std::wstring& folder, const std::wstring& self, cons
     HKEY root = nullptr;
     const std::string entry = WideCalls() ? ReadResumeEntry(root) : std::string();
     std::vector<std::string> forms = {Utf8(folder), Utf8(ShortForm(folder))};
-    ResumeNeeds needs = DecideResume(entry, forms);
+    ResumeNeeds needs = DecideResume(entry, forms, g_setup);
     if (needs == ResumeNeeds::SetupInside) {
         // The restart resumes with the one-file program, which unpacks a
         // folder of its own: this one is needed no longer.
@@ -461,7 +466,7 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
         SetEnvironmentVariableW(Widen(kOneFileVariable).c_str(), self.c_str());
     else
         SetEnvironmentVariableA(kOneFileVariable, Utf8(self).c_str());
-    const std::wstring program = folder + L"\\" + Widen(kSetupEntry);
+    const std::wstring program = folder + L"\\" + Widen(g_setup);
     std::wstring commandLine = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -542,7 +547,7 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
     // where they were written, before the line that it ended.
     if (IsRelativePath(g_modes.logFile) && !g_modes.logFile.empty())
         g_log.Append(folder + L"\\" + Widen(g_modes.logFile));
-    g_log.Note(std::string(kSetupEntry) + " ended with exit code " +
+    g_log.Note(std::string(g_setup) + " ended with exit code " +
                NumberText(static_cast<long long>(exitCode)));
 
     if (KeepsFolder(exitCode)) {
@@ -586,6 +591,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     // read from the command line in UTF-8 on the NT family.
     const ExtractRequest extract = ReadExtractRequest(WideCalls() ? Utf8(arguments) : ansiArguments);
 
+    // A renamed setup program, as setup-pack wrote it behind the digest.
+    if (g_archiveSeal[kSealSize])
+        for (size_t i = 0; i + 1 < kSealNameSize; ++i)  // the last stays NUL
+            g_setup[i] = static_cast<char>(g_archiveSeal[kSealSize + i]);
+
     CFileWindow file;
     const bool opened = file.Open(self);
     ZipIndex index;
@@ -595,7 +605,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     // events too. Before the archive is known, only the command line tells.
     std::string ini;
     if (problem.empty()) {
-        const ZipEntry* entry = FindZipEntry(index, "setup.ini");
+        std::string name = g_setup;
+        name.replace(name.size() - 3, 3, "ini");
+        const ZipEntry* entry = FindZipEntry(index, name.c_str());
         if (entry)
             ExtractZipEntry(file, *entry, ini);
     }

@@ -150,7 +150,8 @@ bool KeepsFolder(unsigned long exitCode)
     return exitCode == 1641 || exitCode == 3010;
 }
 
-ResumeNeeds DecideResume(const std::string& resumeCommand, const std::vector<std::string>& folderForms)
+ResumeNeeds DecideResume(const std::string& resumeCommand, const std::vector<std::string>& folderForms,
+                         const std::string& setupName)
 {
     std::string program;
     for (char c : resumeCommand)
@@ -170,8 +171,11 @@ ResumeNeeds DecideResume(const std::string& resumeCommand, const std::vector<std
             folder += '\\';
         if (program.compare(0, folder.size(), folder) != 0)
             continue;
-        return program.substr(folder.size()) == kSetupEntry ? ResumeNeeds::SetupInside
-                                                             : ResumeNeeds::OtherInside;
+        std::string setup;
+        for (char c : setupName)
+            setup += LowerAscii(c);
+        return program.substr(folder.size()) == setup ? ResumeNeeds::SetupInside
+                                                      : ResumeNeeds::OtherInside;
     }
     return ResumeNeeds::Nothing;
 }

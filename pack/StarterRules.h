@@ -83,8 +83,9 @@ bool KeepsFolder(unsigned long exitCode);
 // forms. Letter case does not count.
 enum class ResumeNeeds {
     Nothing,       // no entry, or a program outside the folder
-    SetupInside,   // the medium's setup.exe in the folder: the one-file
+    SetupInside,   // the medium's setup program in the folder: the one-file
                    // program resumes in its place, with a folder of its own
     OtherInside,   // another program in the folder: the folder stays
 };
-ResumeNeeds DecideResume(const std::string& resumeCommand, const std::vector<std::string>& folderForms);
+ResumeNeeds DecideResume(const std::string& resumeCommand, const std::vector<std::string>& folderForms,
+                         const std::string& setupName = kSetupEntry);

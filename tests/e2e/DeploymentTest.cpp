@@ -354,6 +354,8 @@ TEST(Log, NormalRunInOrderAppendedWithSecretsMasked)
     size_t at = firstRun;
     for (const std::string& expected :
          {"command line: \"" + exe + "\"", "INI file read: " + medium.Path("setup.ini"),
+          std::string("debug box \"\": [JVM] JRESelfExtractorParameters is \"\" (the box shows "
+                      "it as its caption)"),
           std::string("administrator: yes"), std::string("gate AllowedWindowsVersions: yes"),
           "debug box \"Current Folder\": " + medium.Dir(), std::string("Windows version: "),
           "Java launcher of the delivered runtime: " + medium.Path("jre\\bin\\javaw.exe") + " (found)",

@@ -614,6 +614,25 @@ TEST(OneFile, ProductsNameVersionAndIconAreOnThePackedProgram)
     EXPECT_NE(nullptr, Launcher(r)) << r.Report();
 }
 
+// A medium whose setup program is renamed (install.exe reading install.ini)
+// packs with --exe and runs as its folder does.
+TEST(OneFile, RenamedSetupProgramPacksAndRuns)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    ASSERT_TRUE(MoveFileA(medium.Path("setup.exe").c_str(), medium.Path("install.exe").c_str()));
+    ASSERT_TRUE(MoveFileA(medium.Path("setup.ini").c_str(), medium.Path("install.ini").c_str()));
+    Pack(medium, download, "product.exe", "--exe install.exe");
+
+    RunResult r = RunMedium(download);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    EXPECT_TRUE(r.dialogs.empty()) << r.Report();
+    const FakeRun* launcher = Launcher(r);
+    ASSERT_NE(nullptr, launcher) << r.Report();
+    EXPECT_NE(std::string::npos, launcher->cmdline.find("\\install.exe\"")) << launcher->cmdline;
+}
+
 // A run that ends with a restart pending passes the code back; the setup.exe
 // there learns the one-file program's path. The folder is not needed after
 // the restart when the resume entry names a program outside it: it goes at

@@ -330,38 +330,6 @@ TEST(PackTool, SetupCheckReadsThePackedMediumAsTheFolder)
     EXPECT_EQ(nullptr, OpenMediumOrPackage(t.Path("starter.exe")));
 }
 
-TEST(PackTool, NamesAProgramOtherThanSetupAndRefusesIt)
-{
-    TempDir t;
-    WriteMedium(t);
-    rename(t.Path("medium/setup.exe").c_str(), t.Path("medium/install.exe").c_str());
-    rename(t.Path("medium/setup.ini").c_str(), t.Path("medium/install.ini").c_str());
-    std::string out, err;
-    for (const char* form : {"--exe", "--exe="}) {
-        std::vector<std::string> args = {"--starter", t.Path("starter.exe"), "-o", t.Path("out.exe")};
-        if (std::string(form) == "--exe") {
-            args.push_back("--exe");
-            args.push_back("install.exe");
-        } else {
-            args.push_back("--exe=install.exe");
-        }
-        args.push_back(t.Path("medium"));
-        EXPECT_EQ(kPackRefused, Pack(t, args, out, err)) << form;
-        EXPECT_NE(std::string::npos,
-                  err.find("--exe install.exe: a one-file setup runs setup.exe and no other "
-                           "program"))
-            << err;
-        EXPECT_FALSE(t.Exists("out.exe"));
-    }
-    // Named as the starter runs it, the medium packs.
-    rename(t.Path("medium/install.exe").c_str(), t.Path("medium/setup.exe").c_str());
-    rename(t.Path("medium/install.ini").c_str(), t.Path("medium/setup.ini").c_str());
-    EXPECT_EQ(kPackWritten, Pack(t, {"--exe", "SETUP.EXE", "--starter", t.Path("starter.exe"), "-o",
-                                     t.Path("out.exe"), t.Path("medium")},
-                                 out, err))
-        << err;
-}
-
 // Written into the medium folder, the program is left out of the archive:
 // packing twice there gives the same bytes, and no archive holds another.
 TEST(PackTool, LeavesItsOwnOutputOutOfTheArchive)
@@ -629,6 +597,47 @@ TEST(PackTool, WritesTheProductsNameVersionAndIcon)
         EXPECT_EQ(std::string::npos, out.find("unknown-section")) << c.what;
         EXPECT_EQ(c.code == kPackWritten, t.Exists("out.exe")) << c.what;
     }
+}
+
+// A medium whose setup program is renamed packs: the starter learns the name
+// from its seal's room, and setup-check of the program reads the INI file
+// named after it. A starter without that room, and names it cannot hold,
+// are refused.
+TEST(PackTool, PacksAMediumWhoseSetupIsRenamed)
+{
+    TempDir t;
+    WriteMedium(t);
+    rename(t.Path("medium/setup.exe").c_str(), t.Path("medium/Install.exe").c_str());
+    rename(t.Path("medium/setup.ini").c_str(), t.Path("medium/Install.ini").c_str());
+    std::string out, err;
+    auto args = [&t](const std::string& exe) {
+        return std::vector<std::string>{exe, "--starter", t.Path("starter.exe"), "-o", t.Path("out.exe"),
+                                        t.Path("medium")};
+    };
+    // An older starter has no room for the name.
+    EXPECT_EQ(kPackRefused, Pack(t, args("--exe=install.exe"), out, err));
+    EXPECT_NE(std::string::npos, err.find("no room for the setup program's name")) << err;
+    EXPECT_FALSE(t.Exists("out.exe"));
+
+    std::string starter = FakeStarter();
+    starter.replace(starter.find("the rest"), 0, std::string(32, '\0'));
+    starter[starter.find(" SEAL v1") + 7] = '2';
+    t.Write("starter.exe", starter);
+    for (const char* bad : {"--exe=install", "--exe=jre/bin/java.exe", "--exe=a-name-of-thirty-two-chars.exe",
+                            "--exe=setup.exe"}) {
+        EXPECT_EQ(kPackRefused, Pack(t, args(bad), out, err)) << bad;
+        EXPECT_FALSE(t.Exists("out.exe")) << bad;
+    }
+    ASSERT_EQ(kPackWritten, Pack(t, args("--exe=install.exe"), out, err)) << err;
+    const std::string program = t.Read("out.exe");
+    const size_t slot = program.find(" SEAL v2") - 8;
+    EXPECT_EQ(std::string("Install.exe") + std::string(21, '\0'), program.substr(slot + 48, 32));
+
+    std::string checked;
+    EXPECT_EQ(kCheckClean, CheckPath(t.Path("out.exe"), {}, checked)) << checked;
+    EXPECT_NE(std::string::npos, checked.find("(Install.ini)")) << checked;
+    EXPECT_EQ(kCheckFailed, CheckPath(t.Path("out.exe"), {"--exe=setup.exe"}, checked));
+    EXPECT_NE(std::string::npos, checked.find("a one-file setup runs its Install.exe")) << checked;
 }
 
 }  // namespace
