@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Start-up time of a one-file setup against its medium folder, under Wine,
 # for a minimal medium and for the sample medium (when a JDK builds it).
-# Usage: bash bench/onefile-latency.sh [PAIRS]   (default 15)
+# With "jlink", then also a medium holding a Java runtime image made with
+# jlink from this machine's JDK (as bench/onefile.sh makes it), packed with
+# LZMA (the default) and with --compression deflate: start to the launcher
+# for each method.
+# Usage: bash bench/onefile-latency.sh [PAIRS] [jlink]   (default 15)
 # setup.exe and the starter are the optimised builds (preset win64-release);
 # setup-pack.exe and the stand-in launcher come from the win64 build.
 set -eu
@@ -27,8 +31,7 @@ echo "A minimal medium (setup.exe, setup.ini, an empty jar, the launcher):"
 run "$work/minimal"
 if [ -z "$sample" ]; then
   echo "The sample medium was not built (it needs a JDK): its run is left out." >&2
-  exit 0
-fi
+else
 # The sample medium with the optimised setup.exe and the stand-in as both
 # launchers.
 mkdir -p "$work/sample"
@@ -40,3 +43,20 @@ for launcher in javaw java; do
 done
 echo "The sample medium ($(du -sb "$work/sample/medium" | cut -f1) bytes):"
 run "$work/sample" "$work/sample/medium"
+fi
+[ "${2:-}" = jlink ] || exit 0
+command -v jlink >/dev/null || { echo "jlink run left out: no jlink (a JDK)" >&2; exit 0; }
+medium=$work/jlink/medium
+mkdir -p "$medium"
+jlink --add-modules java.base,java.desktop,java.logging,java.xml,java.naming,java.sql,java.management \
+      --strip-debug --no-header-files --no-man-pages --compress=0 --output "$work/image" >/dev/null
+cp -rL "$work/image" "$medium/jre"
+cp build/win64-release/bin/setup.exe "$medium/setup.exe"
+for launcher in javaw java; do cp build/win64/bin/stamp.exe "$medium/jre/bin/$launcher.exe"; done
+printf '[Setup]\r\nExitImmediately=1\r\nCheckWinsockVersion=0\r\n[Java]\r\nInstallerJar=setup*.jar\r\nClassPath=.\r\n[JVM]\r\nPath=jre\r\nRequiredMajorVersion=1\r\nRequiredMinorVersion=4\r\nRequiredBuildVersion=2\r\nRequiredVendor=SUN\r\nRequiredType=JRE\r\n' >"$medium/setup.ini"
+(cd "$work/image" && zip -q -r -9 -X "$medium/setup.jar" release)
+for method in lzma deflate; do
+  echo "The jlink medium ($(du -sb "$medium" | cut -f1) bytes), packed with $method:"
+  rm -rf "$work/jlink/download"
+  PACK_OPTIONS="--compression $method" WINEDEBUG=-all run "$work/jlink" "$medium"
+done

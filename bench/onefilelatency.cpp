@@ -122,7 +122,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::string pack = "\"" + bin + "setup-pack.exe\" --starter \"" + release +
+    // PACK_OPTIONS: setup-pack's options for the program (--compression deflate).
+    char options[256] = "";
+    GetEnvironmentVariableA("PACK_OPTIONS", options, sizeof options);
+    std::string pack = "\"" + bin + "setup-pack.exe\" " + options + " --starter \"" + release +
                        "setup-starter.exe\" -o \"" + download + "product.exe\" \"" +
                        medium.substr(0, medium.size() - 1) + "\"";
     STARTUPINFOA si = {};
@@ -130,7 +133,7 @@ int main(int argc, char** argv)
     PROCESS_INFORMATION pi = {};
     DWORD packed = 1;
     if (CreateProcessA(nullptr, &pack[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        WaitForSingleObject(pi.hProcess, 60000);
+        WaitForSingleObject(pi.hProcess, 30 * 60000);  // a runtime at LZMA's strongest: minutes
         GetExitCodeProcess(pi.hProcess, &packed);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
