@@ -51,9 +51,13 @@ def check_pe(name, data, version, machine=None):
         fault(f"{name}: machine {found_machine:#x}, expected {machine:#x}")
     if stamp != 0:
         fault(f"{name}: link time stamp {stamp} in the header")
-    at = data.find(struct.pack("<I", 0xFEEF04BD))
-    if at < 0:
+    # The fixed part follows the resource's key (a program that writes
+    # version resources, as setup-pack does, holds the signature elsewhere).
+    key = re.search(re.escape("VS_VERSION_INFO\0".encode("utf-16-le")) + b"(?:\0\0)?" +
+                    re.escape(struct.pack("<I", 0xFEEF04BD)), data)
+    if not key:
         return fault(f"{name}: no version resource")
+    at = key.end() - 4
     fms, fls, pms, pls = struct.unpack_from("<IIII", data, at + 8)
     want = numbers(version)
     for what, ms, ls in (("file", fms, fls), ("product", pms, pls)):
