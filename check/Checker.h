@@ -146,6 +146,9 @@ private:
     void ValueRules(const IniFacts& f, int index);
     void ListRules(CIniModel& model, const IniFacts& f, int index);
     void PercentRule(const Where& where, const std::string& label, const std::string& text);
+    // The message sections: identifiers, placeholders, tags, Language.
+    void MessageRules(const Where& here, const IniLine& l);
+    void LanguageRule(const IniFacts& f, int index, const std::vector<std::string>& given);
 
     // --- The settings
     void WindowsListRule();
