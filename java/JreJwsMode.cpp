@@ -16,6 +16,7 @@
 #include "process/WindowWatcher.h"
 #include "res/resource.h"
 #include "ui/BaseDialog.h"
+#include "ui/UiText.h"
 
 #include <vector>
 
@@ -67,6 +68,7 @@ HWND ShowProgressDialog(bool quiet)
     HWND hwnd = dialog->GetSafeHwnd();
     // The text first, so the window never shows the template's own.
     SetDlgItemTextA(hwnd, IDC_PROGRESS_TEXT, "Installing Java Runtime Environment...");
+    SetRunItemText(hwnd, IDC_PROGRESS_TEXT, {MessageId::ProgressInstallingJre, {}});
     if (!quiet)
         Effects().Show(hwnd, "progress dialog while the Java runtime is installed");
     return hwnd;
