@@ -1,6 +1,10 @@
 #include "config/Messages.h"
 
+#include "config/AnsiPath.h"
 #include "config/IniModel.h"
+#include "java/JavaRules.h"
+#include "pack/StarterRules.h"
+#include "ui/HelpText.h"
 
 #include <gtest/gtest.h>
 
@@ -349,4 +353,38 @@ TEST(Utf8Text, BothWaysAndMalformedInput)
         WideText wide;
         EXPECT_FALSE(WideFromUtf8(m, wide)) << m;
     }
+}
+
+// Texts still written where they are shown (before the catalog could be
+// reached, or in the starter's own code) must read as the catalog's English.
+TEST(MessageCatalog, TheEnglishIsTheTextShownWhereItIsWrittenOut)
+{
+    const auto widen = [](const char* text) {
+        WideText wide;
+        EXPECT_TRUE(WideFromUtf8(text, wide)) << text;
+        return wide;
+    };
+    EXPECT_EQ(DuplicateEntryMessage("C:\\m\\setup.ini", "Setup", "Name", "a", "b"),
+              EnglishText({MessageId::DuplicateEntry,
+                           {{"file", "C:\\m\\setup.ini"},
+                            {"section", "Setup"},
+                            {"key", "Name"},
+                            {"old", "a"},
+                            {"new", "b"}}}));
+    EXPECT_STREQ(kHelpText, MessageOf(MessageId::HelpText).english);
+    EXPECT_EQ(HelpText(true), HelpTextWith(MessageOf(MessageId::HelpText).english,
+                                           MessageOf(MessageId::HelpExtractOption).english));
+    EXPECT_EQ("Installer for Demo 2.1", EnglishText({MessageId::HelpTitle,
+                                                     {{"product", "Demo"}, {"version", "2.1"}}}));
+    EXPECT_EQ(HelpHeading("/S"), EnglishText({MessageId::HelpUnknownOption, {{"option", "/S"}}}));
+    EXPECT_STREQ(kIncompleteMediumCaption, MessageOf(MessageId::IncompleteMediumTitle).english);
+    EXPECT_TRUE(WideText(kCannotRunFromFolderCaption) ==
+                widen(MessageOf(MessageId::CannotRunFromFolderTitle).english));
+    EXPECT_TRUE(WideText(kCannotUseFolderCaption) ==
+                widen(MessageOf(MessageId::CannotUseFolderTitle).english));
+    EXPECT_TRUE(CannotRunFromFolderText(L"C:\\x") ==
+                widen(EnglishText({MessageId::CannotRunFromFolder, {{"folder", "C:\\x"}}}).c_str()));
+    EXPECT_TRUE(CannotUseFolderText(L"C:\\x") ==
+                widen(EnglishText({MessageId::CannotUseFolder, {{"folder", "C:\\x"}}}).c_str()));
+    EXPECT_STREQ(kDamagedMessage, MessageOf(MessageId::StarterDamaged).english);
 }
