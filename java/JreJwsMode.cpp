@@ -230,7 +230,15 @@ void CSetupApp::ConfigureWebStart()
             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\javaws.exe", "Path",
             webStartFolder, &refused) ||
         !CJvmLocator::ReadRegistryPath(kShellFoldersKey, "AppData", appDataFolder, &refused)) {
-        ShowWideMessage(kCannotUseFolderCaption, CannotUseFolderText(refused));
+        WideText caption = kCannotUseFolderCaption, text = CannotUseFolderText(refused);
+        if (RunLocalized()) {
+            // The folder's name is wide: it reaches the text as UTF-8.
+            WideFromUtf8(RunTextUtf8({MessageId::CannotUseFolderTitle, {}}), caption);
+            WideFromUtf8(RunTextUtf8({MessageId::CannotUseFolder, {{"folder", Utf8FromWide(refused)}}},
+                                     true),
+                         text);
+        }
+        ShowWideMessage(caption, text);
         EndRun(RunOutcome::WebStartNotConfigured);
         return;
     }

@@ -35,11 +35,12 @@ bool AnsiFromUtf8(const std::string& utf8, std::string& ansi)
     return WideFromUtf8(utf8, wide) && SurvivesAnsiCodePage(wide, ansi);
 }
 
-std::string RunTextUtf8(const Message& message)
+std::string RunTextUtf8(const Message& message, bool argsAreUtf8)
 {
     MessageArgs args = message.args;
-    for (auto& arg : args)
-        arg.second = Utf8FromAnsi(arg.second);
+    if (!argsAreUtf8)
+        for (auto& arg : args)
+            arg.second = Utf8FromAnsi(arg.second);
     return FillPlaceholders(g_messages.Text(message.id, g_language), args);
 }
 

@@ -17,7 +17,7 @@ bool RunLocalized();
 
 // A message of the run as UTF-8; the values it names are in the ANSI code
 // page, as the setup keeps its texts.
-std::string RunTextUtf8(const Message& message);
+std::string RunTextUtf8(const Message& message, bool argsAreUtf8 = false);
 
 // The code-page form of a UTF-8 text; false when the code page lacks one of
 // its characters (or the text is not UTF-8).
