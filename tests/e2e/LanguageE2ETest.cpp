@@ -33,13 +33,14 @@ bool GermanSession()
 }
 
 void RunNoJava(const std::string& ini, const std::string& args, const std::string& caption,
-               const std::string& text)
+               const std::string& text, const std::string& windowsVersion = "")
 {
     Medium medium;
     medium.WriteFile("setup.jar", "jar");
     medium.WriteFile("setup.ini", ini);
     RunOptions options;
     options.args = args + " -log run.log";
+    options.windowsVersion = windowsVersion;
     RunResult r = RunMedium(medium, options);
     ASSERT_FALSE(r.timedOut) << r.Report();
     EXPECT_EQ(13u, r.exitCode) << r.Report();
@@ -102,6 +103,25 @@ TEST(Language, TheNoJavaBoxSpeaksTheLanguageChosen)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RunNoJava(c.ini, c.args, c.caption, c.text);
+    }
+}
+
+// Windows 98 has no wide boxes: a text its code page can show is shown in
+// it, any other is the English one, never question marks.
+TEST(Language, Windows98ShowsWhatTheCodePageHoldsElseEnglish)
+{
+    {
+        SCOPED_TRACE("German");
+        RunNoJava(std::string("[Setup]\nLanguage=de\n") + kNoJavaIni +
+                      "[Messages.de]\nNoJava=Gr\xFC\xDF" "e aus dem Medium\n",
+                  "", "Java(TM) Virtual Machine nicht gefunden",
+                  "Gr\xC3\xBC\xC3\x9F" "e aus dem Medium", "win98");
+    }
+    {
+        SCOPED_TRACE("Japanese");
+        RunNoJava(std::string(kBom) + "[Setup]\nLanguage=ja\n" + kNoJavaIni +
+                      "[Messages.ja]\nNoJava=" + kJapanese + "\nNoJavaTitle=" + kCyrillic + "\n",
+                  "", kEnglishTitle, kEnglishNoJava, "win98");
     }
 }
 
