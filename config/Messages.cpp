@@ -570,7 +570,7 @@ bool IsMessageSection(const std::string& section, std::string* tag)
 }
 
 void CMediumMessages::Read(CIniModel& ini,
-                           const std::function<std::string(const std::string&)>& toUtf8)
+                           TextConversion toUtf8)
 {
     const std::vector<std::string>& sections = ini.SectionNames();
     for (size_t s = 0; s < sections.size(); ++s) {
@@ -661,17 +661,17 @@ std::string CMediumMessages::Text(MessageId id, const std::string& language) con
 }
 
 std::string ResolveMessage(CIniModel& ini, bool iniIsUtf8,
-                           const std::function<std::string(const std::string&)>& ansiToUtf8,
+                           TextConversion ansiToUtf8,
                            const std::string& languageSetting, const std::string& uiTag,
                            MessageId id, const MessageArgs& args)
 {
     CMediumMessages messages;
-    messages.Read(ini, iniIsUtf8 ? std::function<std::string(const std::string&)>() : ansiToUtf8);
+    messages.Read(ini, iniIsUtf8 ? nullptr : ansiToUtf8);
     const std::string language = messages.Choose(languageSetting, uiTag, nullptr);
     return FillPlaceholders(messages.Text(id, language), args);
 }
 
-bool TakeUtf8Ini(std::string& bytes, const std::function<std::string(const std::string&)>& toAnsi)
+bool TakeUtf8Ini(std::string& bytes, TextConversion toAnsi)
 {
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") != 0)
         return false;

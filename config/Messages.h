@@ -8,7 +8,6 @@
 
 #include "config/AnsiPath.h"
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +86,9 @@ bool FindMessageId(const std::string& name, MessageId& id);
 // The identifier closest to a misspelt name; "" when none is close.
 std::string NearestMessageName(const std::string& name);
 
+// A text turned from one encoding into another.
+using TextConversion = std::string (*)(const std::string&);
+
 // Named values for a text's placeholders.
 using MessageArgs = std::vector<std::pair<const char*, std::string>>;
 
@@ -124,7 +126,7 @@ std::string LanguageTagOfLangId(unsigned langId);
 // read as UTF-8).
 class CMediumMessages {
 public:
-    void Read(CIniModel& ini, const std::function<std::string(const std::string&)>& toUtf8);
+    void Read(CIniModel& ini, TextConversion toUtf8);
     // A text for all languages (tag "") or one (canonical tag).
     void Add(const std::string& tag, MessageId id, const std::string& text);
 
@@ -156,7 +158,7 @@ private:
 // For a packer or a starter: the text of a message as a medium's INI and a
 // language setting make it, placeholders filled (UTF-8).
 std::string ResolveMessage(CIniModel& ini, bool iniIsUtf8,
-                           const std::function<std::string(const std::string&)>& ansiToUtf8,
+                           TextConversion ansiToUtf8,
                            const std::string& languageSetting, const std::string& uiTag,
                            MessageId id, const MessageArgs& args);
 
@@ -165,7 +167,7 @@ std::string ResolveMessage(CIniModel& ini, bool iniIsUtf8,
 // ANSI code page by toAnsi (settings, paths and Java's values keep their
 // rules); the message sections stay UTF-8. False (bytes untouched) without a
 // mark.
-bool TakeUtf8Ini(std::string& bytes, const std::function<std::string(const std::string&)>& toAnsi);
+bool TakeUtf8Ini(std::string& bytes, TextConversion toAnsi);
 
 // A section name is a message section: "Messages" or "Messages.<anything>".
 // tag receives what follows the dot ("" for [Messages]).
