@@ -569,7 +569,7 @@ bool IsMessageSection(const std::string& section, std::string* tag)
     return true;
 }
 
-void CMediumMessages::Read(CIniModel& ini,
+void CMediumMessages::Read(const CIniModel& ini,
                            TextConversion toUtf8)
 {
     const std::vector<std::string>& sections = ini.SectionNames();
@@ -660,7 +660,7 @@ std::string CMediumMessages::Text(MessageId id, const std::string& language) con
     return BuiltInGerman(language) ? m.german : m.english;
 }
 
-std::string ResolveMessage(CIniModel& ini, bool iniIsUtf8,
+std::string ResolveMessage(const CIniModel& ini, bool iniIsUtf8,
                            TextConversion ansiToUtf8,
                            const std::string& languageSetting, const std::string& uiTag,
                            MessageId id, const MessageArgs& args)

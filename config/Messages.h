@@ -126,7 +126,7 @@ std::string LanguageTagOfLangId(unsigned langId);
 // read as UTF-8).
 class CMediumMessages {
 public:
-    void Read(CIniModel& ini, TextConversion toUtf8);
+    void Read(const CIniModel& ini, TextConversion toUtf8);
     // A text for all languages (tag "") or one (canonical tag).
     void Add(const std::string& tag, MessageId id, const std::string& text);
 
@@ -157,7 +157,7 @@ private:
 
 // For a packer or a starter: the text of a message as a medium's INI and a
 // language setting make it, placeholders filled (UTF-8).
-std::string ResolveMessage(CIniModel& ini, bool iniIsUtf8,
+std::string ResolveMessage(const CIniModel& ini, bool iniIsUtf8,
                            TextConversion ansiToUtf8,
                            const std::string& languageSetting, const std::string& uiTag,
                            MessageId id, const MessageArgs& args);
