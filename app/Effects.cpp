@@ -2,7 +2,9 @@
 
 #include "app/SetupApp.h"
 #include "framework/Dialog.h"
+#include "framework/DelayLoad.h"
 #include "process/WindowWatcher.h"
+#include "ui/UiText.h"
 
 CEffects g_effects;
 
@@ -130,7 +132,7 @@ void CEffects::Note(Pieces event)
     Emit(Joined(event));
 }
 
-void CEffects::Emit(const std::string& event)
+void CEffects::Emit(const std::string& event, bool utf8)
 {
     if (!m_bHolding && !m_hLog && !m_hConsole)
         return;
@@ -138,18 +140,20 @@ void CEffects::Emit(const std::string& event)
     GetLocalTime(&now);
     const std::string line = LogTimeStamp(LogTime{now.wYear, now.wMonth, now.wDay, now.wHour,
                                                   now.wMinute, now.wSecond, now.wMilliseconds}) +
-                             "  " + LogLineText(event, GetACP());
+                             "  " + LogLineText(event, utf8 ? CP_UTF8 : GetACP());
     if (m_bHolding)
         m_arrHeld.push_back(Held{line, false, std::string(), std::string(), 0});
     else
-        Output(line);
+        Output(line, utf8);
 }
 
-void CEffects::Output(const std::string& line)
+void CEffects::Output(const std::string& line, bool utf8)
 {
     if (m_hLog) {
         std::string bytes;
-        if (!ToUtf8(line, bytes))
+        if (utf8)
+            bytes = line;
+        else if (!ToUtf8(line, bytes))
             bytes = line;
         WriteAll(m_hLog, bytes + "\r\n");
     }
@@ -158,11 +162,21 @@ void CEffects::Output(const std::string& line)
         std::string text = line.substr(25) + "\r\n";
         // A console shows the OEM code page; a file or a pipe gets what the
         // log holds (UTF-8 where the system has it), so both read the same.
-        std::string utf8;
-        if (m_bConsoleIsTerminal)
+        std::string converted;
+        WideText wide;
+        if (utf8 && m_bConsoleIsTerminal && WideFromUtf8(text, wide)) {
+            const int n = WideCharToMultiByte(CP_OEMCP, 0, wide.c_str(), static_cast<int>(wide.size()),
+                                              nullptr, 0, nullptr, nullptr);
+            converted.assign(static_cast<size_t>(n > 0 ? n : 0), '\0');
+            if (n > 0)
+                WideCharToMultiByte(CP_OEMCP, 0, wide.c_str(), static_cast<int>(wide.size()),
+                                    &converted[0], n, nullptr, nullptr);
+            text = converted;
+        } else if (!utf8 && m_bConsoleIsTerminal) {
             CharToOemBuffA(text.c_str(), &text[0], static_cast<DWORD>(text.size()));
-        else if (ToUtf8(text, utf8))
-            text = utf8;
+        } else if (!utf8 && ToUtf8(text, converted)) {
+            text = converted;
+        }
         WriteAll(m_hConsole, text);
     }
 }
@@ -189,6 +203,56 @@ int CEffects::ShowBox(bool show, const std::string& text, const std::string& cap
 int CEffects::Box(const std::string& text, const char* caption, UINT type)
 {
     return ShowBox(true, text, caption, type, "message box");
+}
+
+int CEffects::Say(const Message& text, MessageId caption, UINT type)
+{
+    const std::string english = EnglishText(text);
+    // Boxes before the settings are known are English: no language is chosen.
+    if (!RunLocalized() || m_bHolding)
+        return Box(english, MessageOf(caption).english, type);
+    return ShowLocalBox(RunTextUtf8(text), RunTextUtf8({caption, {}}), english,
+                        MessageOf(caption).english, type);
+}
+
+int CEffects::Say(const std::string& systemText, MessageId caption, UINT type)
+{
+    if (!RunLocalized() || m_bHolding)
+        return Box(systemText, MessageOf(caption).english, type);
+    return ShowLocalBox(Utf8FromAnsi(systemText), RunTextUtf8({caption, {}}), systemText,
+                        MessageOf(caption).english, type);
+}
+
+int CEffects::ShowLocalBox(const std::string& utf8Text, const std::string& utf8Caption,
+                           const std::string& english, const char* englishCaption, UINT type)
+{
+    const bool shown = DecideEffect(m_mode, EffectKind::Window) == Verdict::Perform;
+    WideText wideText, wideCaption;
+    if (ReadsWideForms() && WideFromUtf8(utf8Text, wideText) &&
+        WideFromUtf8(utf8Caption, wideCaption)) {
+        int answer = IDOK;
+        if (shown) {
+            SetLastError(0);
+            answer = DelayMessageBoxW(nullptr, wideText.c_str(), wideCaption.c_str(), type);
+            if (!answer && GetLastError() == ERROR_CALL_NOT_IMPLEMENTED)
+                return Box(english, englishCaption, type);
+        }
+        // The log is UTF-8 here: it holds the text as the box shows it.
+        Emit(Joined({"message box \"", MaskSecrets(utf8Caption, SecretEnd::Line, CP_UTF8).c_str(),
+                     shown ? "\": " : "\" (not shown): ",
+                     MaskSecrets(utf8Text, SecretEnd::Line, CP_UTF8).c_str(), " -> ",
+                     AnswerName(answer)}),
+             true);
+        return answer;
+    }
+    // Windows 95 to Me: the code page's form of the text, else the English,
+    // never question marks.
+    std::string ansiText, ansiCaption;
+    if (!AnsiFromUtf8(utf8Text, ansiText) || !AnsiFromUtf8(utf8Caption, ansiCaption)) {
+        ansiText = english;
+        ansiCaption = englishCaption;
+    }
+    return Box(ansiText, ansiCaption.c_str(), type);
 }
 
 void CEffects::DebugBox(bool debug, const std::string& caption, const std::string& text, UINT type,

@@ -12,6 +12,7 @@
 
 #include "app/EffectRules.h"
 #include "app/ExitCodes.h"
+#include "config/Messages.h"
 
 #include <windows.h>
 
@@ -44,6 +45,12 @@ public:
     // A message box without owner, as MessageBoxA; when it is not shown the
     // answer is OK. The box and its answer are logged.
     int Box(const std::string& text, const char* caption, UINT type);
+    // A message box of the run's texts (ui/UiText.h): the English text as
+    // Box shows it, or in a localized run the run's language, through the
+    // wide calls on the NT family. The log holds what the box shows.
+    int Say(const Message& text, MessageId caption, UINT type);
+    // The same for a text of the system's (ANSI) under a caption of ours.
+    int Say(const std::string& systemText, MessageId caption, UINT type);
     // A debug box: always logged, shown only when debug is set. logText,
     // when given, stands in the log for a text that another line holds.
     void DebugBox(bool debug, const std::string& caption, const std::string& text,
@@ -89,8 +96,10 @@ private:
         std::string text, caption;
         UINT type;
     };
-    void Emit(const std::string& event);
-    void Output(const std::string& line);
+    void Emit(const std::string& event, bool utf8 = false);
+    int ShowLocalBox(const std::string& utf8Text, const std::string& utf8Caption,
+                     const std::string& english, const char* englishCaption, UINT type);
+    void Output(const std::string& line, bool utf8 = false);
     int ShowBox(bool show, const std::string& text, const std::string& caption, UINT type,
                 const char* kind, const char* logText = nullptr);
 

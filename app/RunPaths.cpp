@@ -32,14 +32,14 @@ std::string IniBesideProgram(const std::string& modulePath, const std::string& e
 
 std::string WrongWindowsVersionMessage(const std::string& name, const std::string& osName)
 {
-    return name + " will not run on " + osName +
-           ".\nPlease see documentation for a list of allowed target systems." +
-           "\nPress OK to exit installation.";
+    return FillPlaceholders(MessageOf(MessageId::WrongWindows).english,
+                            {{"product", name}, {"windows", osName}});
 }
 
 std::string UnsupportedSystemMessage(const std::string& osName)
 {
-    return osName + " is not supported. Setup will exit.";
+    return FillPlaceholders(MessageOf(MessageId::UnsupportedWindows).english,
+                            {{"windows", osName}});
 }
 
 InstallerForm ChooseInstallerForm(bool jarFound, const std::string& mainClass)
@@ -53,17 +53,24 @@ InstallerForm ChooseInstallerForm(bool jarFound, const std::string& mainClass)
 
 std::string NoInstallerMessage(const std::string& jarSought, unsigned codePage)
 {
-    std::string what;
-    if (jarSought.empty()) {
-        what = "no InstallerJar";
-    } else if (jarSought.find('*') != std::string::npos) {
+    MessageArgs args;
+    return FillPlaceholders(MessageOf(NoInstallerMessageId(jarSought, codePage, args)).english,
+                            args);
+}
+
+MessageId NoInstallerMessageId(const std::string& jarSought, unsigned codePage, MessageArgs& args)
+{
+    args.clear();
+    if (jarSought.empty())
+        return MessageId::NoInstallerNoJar;
+    if (jarSought.find('*') != std::string::npos) {
         std::string directory, pattern;
         SplitWildcardPath(jarSought, directory, pattern, codePage);
-        what = "no file matches " + pattern + " in " + WithTrailingBackslash(directory, codePage);
-    } else {
-        what = "there is no file " + jarSought;
+        args = {{"pattern", pattern}, {"folder", WithTrailingBackslash(directory, codePage)}};
+        return MessageId::NoInstallerNoMatch;
     }
-    return "No installer found: " + what + " and no MainClass is set.";
+    args = {{"file", jarSought}};
+    return MessageId::NoInstallerNoFile;
 }
 
 std::string MsiPackageParameters(const std::string& package, unsigned codePage)

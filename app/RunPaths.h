@@ -1,6 +1,8 @@
 // Paths and texts of the setup sequence that need no Windows calls.
 #pragma once
 
+#include "config/Messages.h"
+
 #include <string>
 
 // The directory with exactly one trailing backslash added when it lacks one
@@ -29,6 +31,8 @@ InstallerForm ChooseInstallerForm(bool jarFound, const std::string& mainClass);
 // The message when there is nothing to start. jarSought is InstallerJar
 // made absolute (wildcard and all); empty when none is set.
 std::string NoInstallerMessage(const std::string& jarSought, unsigned codePage);
+// Which of its three forms the message takes, and the values it names.
+MessageId NoInstallerMessageId(const std::string& jarSought, unsigned codePage, MessageArgs& args);
 
 // Parameters for the Windows Installer in the -msi mode (a package path in
 // the ANSI code page given).

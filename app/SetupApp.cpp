@@ -15,6 +15,7 @@
 #include "process/Reboot.h"
 #include "process/WindowWatcher.h"
 #include "res/resource.h"
+#include "ui/UiText.h"
 
 #include <vector>
 
@@ -100,6 +101,24 @@ bool CSetupApp::EndRun(RunOutcome outcome)
     return false;
 }
 
+void CSetupApp::ChooseLanguage()
+{
+    m_strUserLanguage = UserInterfaceLanguage();
+    bool unknown = false;
+    m_strChosenLanguage = m_messages.Choose(m_strLanguage, m_strUserLanguage, &unknown);
+    if (unknown)
+        Effects().Note({"language ", m_strLanguage.c_str(),
+                        " is neither built in nor given by the medium: chosen as for auto"});
+    const bool localized = !m_strChosenLanguage.empty() || m_messages.Any();
+    SetRunLanguage(m_messages, m_strChosenLanguage, localized);
+    if (localized)
+        Effects().Note({"language of the texts: ",
+                        m_strChosenLanguage.empty() ? "English (Language not set)"
+                                                    : m_strChosenLanguage.c_str(),
+                        "; the user's interface language: ",
+                        m_strUserLanguage.empty() ? "unknown" : m_strUserLanguage.c_str()});
+}
+
 bool CSetupApp::RunSetup()
 {
     TakeWindowSnapshot();
@@ -133,6 +152,7 @@ bool CSetupApp::RunSetup()
     Effects().Begin(m_strLogFile, m_bDryRun      ? RunMode::DryRun
                                   : m_bUnattended ? RunMode::Unattended
                                                   : RunMode::Normal);
+    ChooseLanguage();
     if (!usable) {
         ShowHelpDialog();
         return EndRun(m_bHelpRequested ? RunOutcome::Success : RunOutcome::CommandLineUnusable);
@@ -194,8 +214,8 @@ bool CSetupApp::RunSetup()
     }
 
     if (!Gate("AllowedWindowsVersions", IsWindowsVersionAllowed(m_strAllowedWindowsVersions))) {
-        Effects().Box(WrongWindowsVersionMessage(m_strName, m_strOSName), "Wrong Windows Version",
-                      MB_OK | MB_ICONERROR);
+        Effects().Say({MessageId::WrongWindows, {{"product", m_strName}, {"windows", m_strOSName}}},
+                      MessageId::WrongWindowsTitle, MB_OK | MB_ICONERROR);
         return EndRun(RunOutcome::WindowsNotAllowed);
     }
 
@@ -218,7 +238,8 @@ bool CSetupApp::RunSetup()
     const int version = DetectWindowsVersion();
     DebugBox("Windows Version", m_strOSName);
     if (Gate("Win32s or NT 3.51", version == WV_WIN32S || version == WV_NT35)) {
-        Effects().Box(UnsupportedSystemMessage(m_strOSName), "Unsupported Operating System", MB_OK);
+        Effects().Say({MessageId::UnsupportedWindows, {{"windows", m_strOSName}}},
+                      MessageId::UnsupportedWindowsTitle, MB_OK);
         return EndRun(RunOutcome::WindowsUnsupported);
     }
 

@@ -3,6 +3,7 @@
 
 #include "app/ExitCodes.h"
 #include "app/RunPaths.h"
+#include "config/Messages.h"
 #include "config/Settings.h"
 #include "framework/WinApp.h"
 #include "probe/ProcessorInfo.h"
@@ -36,6 +37,12 @@ public:
     bool m_bRebootPending = false;
     // An INI file was read (its own or one named by -ini).
     bool m_bIniFileRead = false;
+    // The texts of the INI file read last ([Messages], [Messages.TAG]), in
+    // UTF-8, and the languages chosen for the run: "" when Language is not
+    // set (the setup speaks as it always did).
+    CMediumMessages m_messages;
+    std::string m_strChosenLanguage;
+    std::string m_strUserLanguage;
     // Gathered when the application object is built, before the sequence runs.
     CProcessorInfo m_processorInfo;
     // Created at the first step of a run, kept until the program ends.
@@ -63,6 +70,9 @@ public:
 
     // Stages of other parts of the program, in the order the sequence calls them.
     bool ParseIni(const std::string& iniFile);
+    // Chooses the language of the run's texts (ui/UiText.h) from Language
+    // (or -lang) and the messages of the medium.
+    void ChooseLanguage();
     void BeginBeforeSettings();
     // When the INI file is missing from the current folder: logs one beside
     // the program, which a start from another folder passes over.
@@ -127,7 +137,7 @@ private:
     // when none meets the requirement), the message when none does, and what
     // the installer is told of the launcher's runtime.
     std::string ChooseModernRuntime(bool console);
-    std::string ModernRuntimeNotFoundText();
+    Message ModernRuntimeNotFoundMessage();
     void NoteChosenRuntime(const std::string& executable);
     void RunSelfExtractor(const std::string& extractor);
     void BroadcastEnvironmentChange();

@@ -150,6 +150,9 @@ private:
     // The [Pack] section of the medium's own file: what setup-pack writes
     // onto the one-file program.
     void PackRules(const IniFacts& f, int index, ProgramIdentity& identity);
+    // The message sections: identifiers, placeholders, tags, Language.
+    void MessageRules(const Where& here, const IniLine& l);
+    void LanguageRule(const IniFacts& f, int index, const std::vector<std::string>& given);
 
     // --- The settings
     void WindowsListRule();

@@ -2,6 +2,7 @@
 #include "check/Checker.h"
 
 #include "config/IniAdvice.h"
+#include "config/Messages.h"
 
 #include "java/JavaRules.h"
 #include "java/JreJwsRules.h"
@@ -49,6 +50,16 @@ bool IsWordForOff(const std::string& v)
 }
 
 // vendor + "_" + type + "_" + a number, as the setup forms identifiers.
+// Bytes above 0x7F that form UTF-8 sequences and nothing else.
+bool LooksLikeUtf8(const std::string& text)
+{
+    bool high = false;
+    for (char c : text)
+        high = high || static_cast<unsigned char>(c) >= 0x80;
+    WideText wide;
+    return high && WideFromUtf8(text, wide);
+}
+
 bool IsIdentifierForm(const std::string& id)
 {
     const std::string::size_type last = id.rfind('_');
@@ -74,11 +85,9 @@ void CChecker::Lint(IniFacts& f, int index, const std::string& bytes)
             "of its settings; save it in the ANSI code page");
         return;
     }
+    // With the mark setup.exe reads the file as UTF-8 (config/Messages.h).
     const bool bom = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    if (bom)
-        Add(At(index, 1), Severity::Warning, "encoding",
-            "the file begins with a UTF-8 byte-order mark: setup.exe reads it as part of the "
-            "first line, which is then not what it seems; save the file without the mark");
+    const std::string body = bom ? bytes.substr(3) : bytes;
 
     const size_t eof = bytes.find('\x1a');
     if (eof != std::string::npos) {
@@ -94,12 +103,13 @@ void CChecker::Lint(IniFacts& f, int index, const std::string& bytes)
     bool sawHeader = false;
     bool reportedBeforeHeader = false;
     std::map<std::pair<std::string, std::string>, int> first;
-    ForEachIniLinePlace(bytes, [&](const std::string& text, const IniLinePlace& place) {
+    std::vector<std::string> languages;
+    ForEachIniLinePlace(body, [&](const std::string& text, const IniLinePlace& place) {
         if (place.piece == 1)
             Add(At(index, place.number), Severity::Warning, "long-line",
                 "the line is longer than 2047 bytes: setup.exe reads the rest as a line of its own");
-        // The rest of a cut line, and a first line behind a mark, are told above.
-        const bool told = place.piece > 0 || (bom && place.number == 1);
+        // The rest of a cut line is told above.
+        const bool told = place.piece > 0;
         if (place.piece == 0 && place.cutAtZero)
             Add(At(index, place.number), Severity::Warning, "zero-byte",
                 "the line holds a zero byte: setup.exe ignores the rest of the line");
@@ -114,6 +124,9 @@ void CChecker::Lint(IniFacts& f, int index, const std::string& bytes)
         if (l.kind == IniLine::Header) {
             section = l.name;
             sawHeader = true;
+            std::string tag, canonical;
+            if (IsMessageSection(l.name, &tag) && CanonicalLanguageTag(tag, canonical))
+                languages.push_back(canonical);
             if (!told)
                 HeaderRules(index, place.number, l.name);
             if (!f.sections.count(l.name))
@@ -123,6 +136,11 @@ void CChecker::Lint(IniFacts& f, int index, const std::string& bytes)
         const std::pair<std::string, std::string> key(section, l.key);
         if (!told) {
             EntryRules(index, place.number, text, l, section, sawHeader, reportedBeforeHeader);
+            if (!bom && IsMessageSection(section) && LooksLikeUtf8(l.value))
+                Add(At(index, place.number), Severity::Warning, "utf8-without-mark",
+                    "the text reads as UTF-8, but the file does not begin with the UTF-8 "
+                    "byte-order mark: setup.exe reads it in the ANSI code page and shows other "
+                    "characters; save the file as UTF-8 with the mark");
             auto earlier = first.find(key);
             if (earlier != first.end())
                 Add(At(index, place.number), Severity::Warning, "duplicate-key",
@@ -139,12 +157,84 @@ void CChecker::Lint(IniFacts& f, int index, const std::string& bytes)
         f.lines[key] = place.number;
         f.values[key] = l.value;
     });
+    LanguageRule(f, index, languages);
+}
+
+void CChecker::LanguageRule(const IniFacts& f, int index, const std::vector<std::string>& given)
+{
+    const std::string* value = f.ValueOf("Setup", "Language");
+    if (!value || value->empty() || EqualNoCase(*value, "auto"))
+        return;
+    const Where here = At(index, f.LineOf("Setup", "Language"));
+    std::string tag;
+    if (!CanonicalLanguageTag(*value, tag)) {
+        Add(here, Severity::Warning, "language",
+            "Language=" + *value + " is no language tag (a language such as \"de\", with an "
+            "optional region, \"pt-BR\"), nor \"auto\": setup.exe chooses as for auto");
+        return;
+    }
+    std::vector<std::string> shown = given;
+    shown.push_back("en");
+    shown.push_back("de");
+    for (const std::string& t : shown)
+        if (t == tag || t == PrimaryLanguage(tag) || PrimaryLanguage(t) == PrimaryLanguage(tag))
+            return;
+    Add(here, Severity::Warning, "language",
+        "Language=" + *value + " names a language the medium cannot show: it gives no "
+        "[Messages." + tag + "] and setup.exe has only English and German built in; it "
+        "chooses as for auto");
+}
+
+void CChecker::MessageRules(const Where& here, const IniLine& l)
+{
+    MessageId id;
+    if (!FindMessageId(l.key, id)) {
+        const std::string near = NearestMessageName(l.key);
+        Add(here, Severity::Warning, "unknown-message",
+            "message " + Quote(l.key) + " is not known" +
+                (near.empty() ? std::string(": setup.exe passes it over")
+                              : ": did you mean " + Quote(near) + "?"));
+        return;
+    }
+    const MessageEntry& m = MessageOf(id);
+    const std::string known = std::string(" ") + m.placeholders + " ";
+    std::vector<std::string> used = PlaceholdersIn(l.value);
+    std::string list;  // "{product}, {windows}"
+    for (const char* p = m.placeholders; *p; ++p)
+        list += *p == ' ' ? std::string("}, {") : std::string(1, *p);
+    if (!list.empty())
+        list = "{" + list + "}";
+    for (const std::string& name : used)
+        if (known.find(" " + name + " ") == std::string::npos)
+            Add(here, Severity::Warning, "unknown-placeholder",
+                "{" + name + "} is no placeholder of " + m.name + ": it is shown as it stands" +
+                    (list.empty() ? std::string("; it has none") : "; it knows " + list));
+    const std::string required = m.required;
+    for (size_t a = 0; a < required.size();) {
+        size_t b = required.find(' ', a);
+        if (b == std::string::npos)
+            b = required.size();
+        const std::string name = required.substr(a, b - a);
+        if (std::find(used.begin(), used.end(), name) == used.end())
+            Add(here, Severity::Warning, "missing-placeholder",
+                std::string("the text of ") + m.name + " leaves out {" + name +
+                    "}: the message loses what it is about");
+        a = b + 1;
+    }
 }
 
 void CChecker::HeaderRules(int index, int line, const std::string& name)
 {
     IniFacts& f = m_ini[static_cast<size_t>(index)];
     auto seen = f.sections.find(name);
+    std::string tag, canonical;
+    if (IsMessageSection(name, &tag)) {
+        if (!tag.empty() && !CanonicalLanguageTag(tag, canonical) && seen == f.sections.end())
+            Add(At(index, line), Severity::Warning, "message-section",
+                "section " + SectionName(name) + " names no language: after \"Messages.\" "
+                "comes a tag such as \"fr\" or \"pt-BR\"; setup.exe reads none of its texts");
+        return;
+    }
     if (IsIniSection(name) || name == kPackSection) {
         if (seen != f.sections.end())
             Add(At(index, line), Severity::Note, "section-again",
@@ -224,6 +314,10 @@ void CChecker::EntryRules(int index, int line, const std::string& text,
             Add(here, Severity::Warning, "unknown-key", unknown);
             return;
         }
+    } else if (IsMessageSection(section)) {
+        if (!noEquals)
+            MessageRules(here, l);
+        return;
     } else {
         return;  // told once at the header
     }

@@ -1,6 +1,7 @@
 #include "check/MediumCheck.h"
 
 #include "check/Checker.h"
+#include "config/Messages.h"
 
 #include "app/RunPaths.h"
 #include "config/Options.h"
@@ -253,7 +254,11 @@ bool CChecker::ReadIni(const std::string& name)
 
     CIniModel model(found.actual, m_host);
     model.SetSilentDuplicates(true);
-    model.ReadText(bytes);
+    // A file with the UTF-8 mark reads as setup.exe reads it; which ANSI code
+    // page its settings then take is the target's, so they stay as written.
+    std::string text = bytes;
+    TakeUtf8Ini(text, [](const std::string& line) { return line; });
+    model.ReadText(text);
     const IniFacts& f = m_ini[static_cast<size_t>(index)];
     if (!again && !f.unreadable) {
         ValueRules(f, index);

@@ -3,6 +3,7 @@
 #include "config/AsciiCase.h"
 #include "config/IniModel.h"
 #include "config/IniSchema.h"
+#include "config/Messages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,7 +97,8 @@ const char kEntriesBeforeHeaderText[] =
 
 std::string UnknownSectionText(const std::string& name)
 {
-    if (IsIniSection(name))
+    // The message sections have rules of their own (setup-check).
+    if (IsIniSection(name) || IsMessageSection(name))
         return std::string();
     std::vector<const char*> known;
     for (const IniKey& k : IniKeys())
@@ -123,7 +125,8 @@ std::string UnknownSectionText(const std::string& name)
 
 std::string UnknownKeyText(const std::string& section, const std::string& key)
 {
-    if (FindIniList(section) || !IsIniSection(section) || FindIniKey(section, key))
+    if (FindIniList(section) || !IsIniSection(section) || FindIniKey(section, key) ||
+        IsMessageSection(section))
         return std::string();
     std::string out = "key ";
     AppendQuoted(out, key);

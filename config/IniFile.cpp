@@ -2,6 +2,7 @@
 
 #include "app/Effects.h"
 #include "config/AnsiPath.h"
+#include "config/Messages.h"
 #include "config/AnsiText.h"
 #include "config/RegistryKey.h"
 #include "config/UserHives.h"
@@ -150,6 +151,34 @@ bool CIniFile::Read()
     std::string bytes;
     if (!ReadFileBytes(m_strFileName, bytes))
         return false;
+    ReadText(bytes);
+    return true;
+}
+
+bool CIniFile::ReadSetupIni(bool& utf8)
+{
+    std::string bytes;
+    utf8 = false;
+    if (!ReadFileBytes(m_strFileName, bytes))
+        return false;
+    utf8 = TakeUtf8Ini(bytes, [](const std::string& line) {
+        WideText wide;
+        std::string ansi;
+        if (!WideFromUtf8(line, wide))
+            return line;
+        if (SurvivesAnsiCodePage(wide, ansi))
+            return ansi;
+        // A character the code page lacks reads as the code page gives it,
+        // as it would in a file saved in that code page.
+        const int n = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()),
+                                          nullptr, 0, nullptr, nullptr);
+        if (n <= 0)
+            return line;
+        ansi.assign(static_cast<size_t>(n), '\0');
+        WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), &ansi[0], n,
+                            nullptr, nullptr);
+        return ansi;
+    });
     ReadText(bytes);
     return true;
 }

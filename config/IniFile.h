@@ -16,6 +16,11 @@ public:
     // Adds the file's entries to the model. False when the file is missing or
     // cannot be opened; nothing is shown then.
     bool Read();
+    // The same for setup.exe's own file: one that begins with the UTF-8
+    // byte-order mark is read as UTF-8 (utf8 is then set), its settings
+    // turned into the ANSI code page and its message sections kept in
+    // UTF-8 (config/Messages.h).
+    bool ReadSetupIni(bool& utf8);
     // Replaces the file with the model (ReplaceFileBytes).
     bool Write();
 

@@ -74,6 +74,7 @@ constexpr IniKey kKeys[] = {
     Flag("Setup", "IdentifyNewerWindows", &S::m_bIdentifyNewerWindows),
     Text("Setup", "LogFile", &S::m_strLogFile),
     Flag("Setup", "Unattended", &S::m_bUnattended),
+    Text("Setup", "Language", &S::m_strLanguage),
 
     Text("SilentJRESetup", "jreSetupExe", &S::m_strJreSetupExe),
     Text("SilentJRESetup", "wsSetupExe", &S::m_strWsSetupExe),

@@ -166,8 +166,11 @@ bool ApplyOptions(std::vector<std::string>& args, CSetupSettings& s,
         s.m_bUnattended = true;
     if (GetOption("-dryrun", args, false) == "0")
         s.m_bDryRun = true;
+    const std::string language = GetOption("-lang", args, true);
+    if (language != "-2" && language != "-1")
+        s.m_strLanguage = language;
 
     if (table != Parse::GoOn)
         return table == Parse::EndTrue;
-    return log != "-1" && args.empty();
+    return log != "-1" && language != "-1" && args.empty();
 }

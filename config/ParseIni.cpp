@@ -6,15 +6,22 @@
 #include "config/IniFile.h"
 #include "config/IniSchema.h"
 #include "java/JvmLocator.h"
+#include "ui/UiText.h"
 
 bool CSetupApp::ParseIni(const std::string& iniFile)
 {
     CIniFile ini(iniFile);
-    if (!ini.Read()) {
+    bool utf8 = false;
+    if (!ini.ReadSetupIni(utf8)) {
         Effects().Note({"INI file not read (missing or unreadable): ", iniFile.c_str()});
         return false;
     }
-    Effects().Note({"INI file read: ", iniFile.c_str()});
+    Effects().Note({"INI file read: ", iniFile.c_str(), utf8 ? " (UTF-8)" : ""});
+    m_messages = CMediumMessages();
+    if (utf8)
+        m_messages.Read(ini, nullptr);
+    else
+        m_messages.Read(ini, Utf8FromAnsi);
     m_bIniFileRead = true;
     for (const std::string& text : UnreadEntryTexts(ini))
         Effects().Note({"in ", iniFile.c_str(), ": ", text.c_str()});

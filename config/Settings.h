@@ -31,6 +31,9 @@ public:
     // options -log and -unattended set them too.
     std::string m_strLogFile;
     bool m_bUnattended = false;
+    // The language of the texts shown: "" as the setup always spoke (English),
+    // "auto" the user's, or a tag; the option -lang sets it too.
+    std::string m_strLanguage;
 
     // Section Java
     std::string m_strInstallerJar;

@@ -6,7 +6,9 @@
 // of unknown sections and keys is formed for every file.
 #include "config/IniAdvice.h"
 #include "config/IniModel.h"
+#include "config/Messages.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -42,6 +44,23 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         }
     }
     (void)UnreadEntryTexts(ini);
+
+    // The message sections and the texts they give, filled and converted.
+    CMediumMessages messages;
+    messages.Read(ini, nullptr);
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string language = messages.Choose(input.substr(0, std::min<size_t>(8, size)),
+                                                 size > 8 ? input.substr(8, 6) : "", nullptr);
+    for (size_t i = 0; i < static_cast<size_t>(MessageId::Count); ++i) {
+        const std::string shown = FillPlaceholders(messages.Text(static_cast<MessageId>(i), language),
+                                                   {{"product", input}, {"folder", "{product}"}});
+        (void)PlaceholdersIn(shown);
+        WideText wide;
+        if (WideFromUtf8(shown, wide) && Utf8FromWide(wide) != shown)
+            abort();
+    }
+    std::string bytes = input;
+    TakeUtf8Ini(bytes, [](const std::string& line) { return line; });
     const std::string text = ini.WriteText();
     CIniModel again("f.ini", host);
     again.ReadText(text);

@@ -144,7 +144,7 @@ EnumStep NextEnumStep(EnumResult result, unsigned& errorsInARow)
     return ++errorsInARow >= kEnumErrorLimit ? EnumStep::Stop : EnumStep::Skip;
 }
 
-std::string JvmNotFoundText(int detected, int major, int minor, int build, bool allowHigher)
+Message JvmNotFoundMessage(int detected, int major, int minor, int build, bool allowHigher)
 {
     std::string dotted = detected > 0 ? std::to_string(detected) : std::string();
     if (dotted.size() > 2)
@@ -153,17 +153,27 @@ std::string JvmNotFoundText(int detected, int major, int minor, int build, bool 
         dotted.insert(1, ".");
     const std::string required =
         std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(build);
-    return JvmNotFoundText(dotted, required, allowHigher);
+    return JvmNotFoundMessage(dotted, required, allowHigher);
+}
+
+Message JvmNotFoundMessage(const std::string& detected, const std::string& required,
+                           bool allowHigher)
+{
+    if (detected.empty())
+        return Message{MessageId::NoJava, {}};
+    return Message{allowHigher ? MessageId::JavaTooOldOrHigher : MessageId::JavaTooOld,
+                   {{"found", detected}, {"required", required}}};
+}
+
+std::string JvmNotFoundText(int detected, int major, int minor, int build, bool allowHigher)
+{
+    return EnglishText(JvmNotFoundMessage(detected, major, minor, build, allowHigher));
 }
 
 std::string JvmNotFoundText(const std::string& detected, const std::string& required,
                             bool allowHigher)
 {
-    if (detected.empty())
-        return "Unable to detect any Java(TM) Virtual Machine. Setup will exit.";
-    const std::string suffix = allowHigher ? "(or higher) " : "";
-    return "Setup detected a Java(TM) Virtual Machine " + detected +
-           ".\nFor proper setup execution, version " + required + " " + suffix + "is required";
+    return EnglishText(JvmNotFoundMessage(detected, required, allowHigher));
 }
 
 bool MediumLooksIncomplete(const MediumParts& parts)
@@ -172,14 +182,17 @@ bool MediumLooksIncomplete(const MediumParts& parts)
            !parts.deliveredHomeFound && !parts.selfExtractorFound;
 }
 
+Message IncompleteMediumMessage(const std::string& programName, const std::string& iniName,
+                                const std::string& folder)
+{
+    return Message{MessageId::IncompleteMedium,
+                   {{"program", programName}, {"ini", iniName}, {"folder", folder}}};
+}
+
 std::string IncompleteMediumText(const std::string& programName, const std::string& iniName,
                                  const std::string& folder)
 {
-    return "The setup's files are not all there: " + programName + " found neither " + iniName +
-           ", nor the installer, nor a Java(TM) runtime in\n" + folder +
-           "\n\nIf you opened " + programName +
-           " from a compressed (ZIP) folder, extract all files first, then start " + programName +
-           " from the extracted folder.";
+    return EnglishText(IncompleteMediumMessage(programName, iniName, folder));
 }
 
 std::string QuotedPropertyValue(const std::string& value, unsigned codePage)
@@ -247,6 +260,10 @@ std::string BuildSystemProperties(const SystemFacts& f)
         text += item(prefix + "install.jvmversion", f.runtimeVersion);
         text += item(prefix + "install.jvmvendor", f.runtimeVendor);
         text += item(prefix + "install.jvmarch", f.runtimeArch);
+    }
+    if (f.languageSet) {
+        text += item(prefix + "mirel.installer.language", f.installerLanguage);
+        text += item(prefix + "system.language", f.systemLanguage);
     }
     const bool noMerge = f.mergeConfigSet && EqualNoCase(f.mergeConfig, "false");
     text += item(prefix + "install.mergeconfig", noMerge ? "false" : "true");

@@ -3,6 +3,8 @@
 // properties and the two command-line forms. Portable: no Windows headers.
 #pragma once
 
+#include "config/Messages.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -62,6 +64,9 @@ EnumStep NextEnumStep(EnumResult result, unsigned& errorsInARow);
 // The message shown when no usable virtual machine exists. detected is the
 // highest version the registry walk found (-1 for none).
 std::string JvmNotFoundText(int detected, int major, int minor, int build, bool allowHigher);
+Message JvmNotFoundMessage(int detected, int major, int minor, int build, bool allowHigher);
+Message JvmNotFoundMessage(const std::string& detected, const std::string& required,
+                           bool allowHigher);
 // The same from the texts of the versions; an empty detected: none found.
 std::string JvmNotFoundText(const std::string& detected, const std::string& required,
                             bool allowHigher);
@@ -82,6 +87,8 @@ bool MediumLooksIncomplete(const MediumParts& parts);
 
 // The message for that case: the program's and the INI file's names, and the
 // folder it ran in.
+Message IncompleteMediumMessage(const std::string& programName, const std::string& iniName,
+                                const std::string& folder);
 std::string IncompleteMediumText(const std::string& programName, const std::string& iniName,
                                  const std::string& folder);
 inline constexpr char kIncompleteMediumCaption[] = "Setup Files Incomplete";
@@ -123,6 +130,11 @@ struct SystemFacts {
     std::string runtimeArch;
     bool mergeConfigSet = false;
     std::string mergeConfig;                 // the MERGECONFIG variable when set
+    // With Language (or -lang): the language the setup spoke and the user's
+    // interface language, as tags.
+    bool languageSet = false;
+    std::string installerLanguage;
+    std::string systemLanguage;
     std::vector<DriveFacts> drives;
     std::string name;
     std::string description;

@@ -13,6 +13,7 @@
 #include "probe/SystemInfo.h"
 #include "process/WindowWatcher.h"
 #include "res/resource.h"
+#include "ui/UiText.h"
 
 #include <cstdlib>
 
@@ -59,6 +60,7 @@ void CSetupApp::RunSelfExtractor(const std::string& extractor)
     HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROGRESS),
                                      nullptr, nullptr, 0);
     if (dialog) {
+        SetRunItemText(dialog, IDC_PROGRESS_TEXT, {MessageId::ProgressInitializing, {}});
         Effects().Show(dialog, "progress dialog while the delivered runtime unpacks itself");
         UpdateWindow(dialog);
         m_hProgressText = GetDlgItem(dialog, IDC_PROGRESS_TEXT);
@@ -83,24 +85,24 @@ void CSetupApp::ShowJvmNotFound()
     parts.selfExtractorFound = FileExists(m_strCurrentDir + kSelfExtractingRuntime);
     if (MediumLooksIncomplete(parts)) {
         Effects().Note({"no INI file, installer or Java runtime: the medium is incomplete"});
-        Effects().Box(IncompleteMediumText(LastPathComponent(GetModulePath(nullptr), GetACP()),
-                                           LastPathComponent(m_strIniFile, GetACP()),
-                                           m_strCurrentDir),
-                      kIncompleteMediumCaption, MB_OK | MB_ICONERROR);
+        Effects().Say(IncompleteMediumMessage(LastPathComponent(GetModulePath(nullptr), GetACP()),
+                                              LastPathComponent(m_strIniFile, GetACP()),
+                                              m_strCurrentDir),
+                      MessageId::IncompleteMediumTitle, MB_OK | MB_ICONERROR);
         return;
     }
 
-    std::string text;
+    Message text;
     if (m_bFindModernRuntimes) {
-        text = ModernRuntimeNotFoundText();
+        text = ModernRuntimeNotFoundMessage();
     } else {
         std::string bestKey;
         const int detected = m_pRegistry->FindHighestVersion(m_strRequiredVendor,
                                                              m_strRequiredType, bestKey);
-        text = JvmNotFoundText(detected, m_nRequiredMajorVersion, m_nRequiredMinorVersion,
-                               m_nRequiredBuildVersion, m_bAllowHigherVersions);
+        text = JvmNotFoundMessage(detected, m_nRequiredMajorVersion, m_nRequiredMinorVersion,
+                                  m_nRequiredBuildVersion, m_bAllowHigherVersions);
     }
-    Effects().Box(text, "Java(TM) Virtual Machine not found", MB_OK);
+    Effects().Say(text, MessageId::NoJavaTitle, MB_OK);
 }
 
 bool CSetupApp::FindInstaller()
@@ -110,8 +112,9 @@ bool CSetupApp::FindInstaller()
         return true;
     // A launcher started without a jar or a class fails, and a run that does
     // not await it would report success.
-    Effects().Box(NoInstallerMessage(m_strInstallerJarSought, GetACP()), "No Installer Found",
-                  MB_OK | MB_ICONERROR);
+    Message text;
+    text.id = NoInstallerMessageId(m_strInstallerJarSought, GetACP(), text.args);
+    Effects().Say(text, MessageId::NoInstallerTitle, MB_OK | MB_ICONERROR);
     return false;
 }
 
@@ -226,6 +229,11 @@ std::string CSetupApp::BuildSystemProperties(CSystemInfo& system, bool installed
         facts.runtimeVersion = m_pRegistry->m_chosenRuntime.version;
         facts.runtimeVendor = m_pRegistry->m_chosenRuntime.vendor;
         facts.runtimeArch = m_pRegistry->m_chosenRuntime.arch;
+    }
+    if (!m_strChosenLanguage.empty()) {
+        facts.languageSet = true;
+        facts.installerLanguage = m_strChosenLanguage;
+        facts.systemLanguage = m_strUserLanguage;
     }
     if (const char* merge = std::getenv("MERGECONFIG")) {
         facts.mergeConfigSet = true;

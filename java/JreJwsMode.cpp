@@ -16,6 +16,7 @@
 #include "process/WindowWatcher.h"
 #include "res/resource.h"
 #include "ui/BaseDialog.h"
+#include "ui/UiText.h"
 
 #include <vector>
 
@@ -67,6 +68,7 @@ HWND ShowProgressDialog(bool quiet)
     HWND hwnd = dialog->GetSafeHwnd();
     // The text first, so the window never shows the template's own.
     SetDlgItemTextA(hwnd, IDC_PROGRESS_TEXT, "Installing Java Runtime Environment...");
+    SetRunItemText(hwnd, IDC_PROGRESS_TEXT, {MessageId::ProgressInstallingJre, {}});
     if (!quiet)
         Effects().Show(hwnd, "progress dialog while the Java runtime is installed");
     return hwnd;
@@ -228,7 +230,15 @@ void CSetupApp::ConfigureWebStart()
             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\javaws.exe", "Path",
             webStartFolder, &refused) ||
         !CJvmLocator::ReadRegistryPath(kShellFoldersKey, "AppData", appDataFolder, &refused)) {
-        ShowWideMessage(kCannotUseFolderCaption, CannotUseFolderText(refused));
+        WideText caption = kCannotUseFolderCaption, text = CannotUseFolderText(refused);
+        if (RunLocalized()) {
+            // The folder's name is wide: it reaches the text as UTF-8.
+            WideFromUtf8(RunTextUtf8({MessageId::CannotUseFolderTitle, {}}), caption);
+            WideFromUtf8(RunTextUtf8({MessageId::CannotUseFolder, {{"folder", Utf8FromWide(refused)}}},
+                                     true),
+                         text);
+        }
+        ShowWideMessage(caption, text);
         EndRun(RunOutcome::WebStartNotConfigured);
         return;
     }

@@ -465,7 +465,13 @@ int HighestRuntime(const std::vector<RuntimeCandidate>& candidates, const Runtim
 std::string RuntimeNotFoundText(const JavaVersion& detected, const JavaVersion& required,
                                 bool allowHigher)
 {
-    return JvmNotFoundText(JavaVersionText(detected), JavaVersionText(required), allowHigher);
+    return EnglishText(RuntimeNotFoundMessage(detected, required, allowHigher));
+}
+
+Message RuntimeNotFoundMessage(const JavaVersion& detected, const JavaVersion& required,
+                               bool allowHigher)
+{
+    return JvmNotFoundMessage(JavaVersionText(detected), JavaVersionText(required), allowHigher);
 }
 
 RuntimeFacts FactsOf(const RuntimeCandidate& c)

@@ -5,6 +5,8 @@
 // raw facts.
 #pragma once
 
+#include "config/Messages.h"
+
 #include <string>
 #include <vector>
 
@@ -200,6 +202,8 @@ int HighestRuntime(const std::vector<RuntimeCandidate>& candidates, const Runtim
 // detected is unknown when no runtime was found at all.
 std::string RuntimeNotFoundText(const JavaVersion& detected, const JavaVersion& required,
                                 bool allowHigher);
+Message RuntimeNotFoundMessage(const JavaVersion& detected, const JavaVersion& required,
+                               bool allowHigher);
 
 // What the Java installer is told about the chosen runtime.
 struct RuntimeFacts {

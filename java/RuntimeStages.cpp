@@ -36,14 +36,14 @@ std::string CSetupApp::ChooseModernRuntime(bool console)
     return launcher;
 }
 
-std::string CSetupApp::ModernRuntimeNotFoundText()
+Message CSetupApp::ModernRuntimeNotFoundMessage()
 {
     const RuntimeRequirement req = RequirementOf(*this);
     const std::vector<RuntimeCandidate>& runtimes = m_pRegistry->ModernRuntimes();
     const int highest = HighestRuntime(runtimes, req, IsWindows64());
     const JavaVersion detected =
         highest < 0 ? JavaVersion() : runtimes[static_cast<size_t>(highest)].version;
-    return RuntimeNotFoundText(detected, req.minimum, m_bAllowHigherVersions);
+    return RuntimeNotFoundMessage(detected, req.minimum, m_bAllowHigherVersions);
 }
 
 void CSetupApp::NoteChosenRuntime(const std::string& executable)

@@ -1,5 +1,6 @@
 #include "process/PrerequisiteRules.h"
 
+#include "config/Messages.h"
 #include "probe/WindowsVersion.h"
 
 #include <cctype>
@@ -71,25 +72,19 @@ std::string CRuntimeSuffix(unsigned languageId)
 
 std::string DirectXQuestion(const std::string& name, const std::string& osName)
 {
-    // The text is the program's own as it has always been shown, typo included.
-    return name + " requires DirectX(TM) to run on " + osName +
-           ".\nThe installation of DirectX might include a system reboot.\n\n- Press OK to nstall "
-           "DirectX now.\n  Please restart the " +
-           name + " setup program after the system reboot.\n\n- Press CANCEL to exit the installation.";
+    return FillPlaceholders(MessageOf(MessageId::DirectXQuestion).english,
+                            {{"product", name}, {"windows", osName}});
 }
 
 std::string CRuntimeRestartQuestion(const std::string& name)
 {
-    return name + " requires the latest Microsoft(TM) VC-Runtime Environment.\nThe installation of "
-                  "the Runtime Environment includes a system reboot.\n\n- Press OK to install the "
-                  "Runtime Environment now and reboot your computer.\n  Please restart the " +
-           name + " setup program after the system reboot.\n\n- Press CANCEL to exit the installation.";
+    return FillPlaceholders(MessageOf(MessageId::CRuntimeQuestion).english, {{"product", name}});
 }
 
 std::string InternetExplorerRequiredMessage(const std::string& name, const std::string& osName)
 {
-    return name + " requires Microsoft Internet Explorer 4.01 SP1\nto run on " + osName +
-           ". Please install IE 4.01 SP1 first.\n\nThe setup program will exit now.";
+    return FillPlaceholders(MessageOf(MessageId::IeRequired).english,
+                            {{"product", name}, {"windows", osName}});
 }
 
 WinsockChildSigns JudgeWinsockChildText(const std::string& text)

@@ -124,7 +124,8 @@ bool CSetupApp::RunDirectXStage(int /*windowsVersion*/, DWORD limitMs)
     const std::string installer = GetShortPath(m_strCurrentDir + kDirectXInstaller);
     if (!FileExists(installer))
         return true;
-    if (Effects().Box(DirectXQuestion(m_strName, m_strOSName), "  DirectX Update", MB_OKCANCEL) !=
+    if (Effects().Say({MessageId::DirectXQuestion, {{"product", m_strName}, {"windows", m_strOSName}}},
+                      MessageId::DirectXTitle, MB_OKCANCEL) !=
         IDOK)
         return EndRun(RunOutcome::Cancelled);
     RegisterRestart();
@@ -204,8 +205,9 @@ void CSetupApp::InstallWebStartComponent()
             info.SetModule("wininet");
             CVersionStrings strings;
             if (!info.GetVersionStrings(strings)) {
-                Effects().Box(InternetExplorerRequiredMessage(m_strName, m_strOSName),
-                              "  Internet Explorer 4.01 SP1 Required", MB_OK);
+                Effects().Say({MessageId::IeRequired,
+                               {{"product", m_strName}, {"windows", m_strOSName}}},
+                              MessageId::IeRequiredTitle, MB_OK);
                 EndRun(RunOutcome::InternetExplorerMissing);
                 return;
             }
@@ -234,7 +236,8 @@ bool CSetupApp::InstallCRuntime(unsigned languageId)
         DebugBox("StartCommand returned false", "StartCommand returned false");
         return false;
     }
-    if (Effects().Box(CRuntimeRestartQuestion(m_strName), "  VC Runtime Environment Update",
+    if (Effects().Say({MessageId::CRuntimeQuestion, {{"product", m_strName}}},
+                      MessageId::CRuntimeTitle,
                       MB_OKCANCEL) == IDOK) {
         Sleep(6600);
         RestartWindows(EWX_REBOOT, true);

@@ -82,5 +82,6 @@ void CSetupApp::RestartWindows(UINT flags, bool registerRestart)
     }
     const DWORD error = GetLastError();
     Effects().SetRestart(RestartState::Required);
-    Effects().Box(SystemErrorText(error), "Error", MB_OK | MB_ICONINFORMATION);
+    // The system's own text, in its own language; the caption is ours.
+    Effects().Say(SystemErrorText(error), MessageId::ErrorTitle, MB_OK | MB_ICONINFORMATION);
 }

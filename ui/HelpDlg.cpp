@@ -5,8 +5,18 @@
 #include "res/resource.h"
 #include "ui/Dpi.h"
 #include "ui/HelpText.h"
+#include "ui/UiText.h"
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
+
+BOOL CAboutDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetRunText(m_hWnd, {MessageId::AboutTitle, {}});
+    SetRunItemText(m_hWnd, IDC_ABOUT_NAME, {MessageId::AboutName, {}});
+    SetRunItemText(m_hWnd, IDC_ABOUT_COPYRIGHT, {MessageId::AboutCopyright, {}});
+    return TRUE;
+}
 
 CHelpDlg::CHelpDlg(HWND parent)
     : CDialog(IDD_HELP, parent),
@@ -41,6 +51,14 @@ BOOL CHelpDlg::OnInitDialog()
     if (!m_strHeading.empty())
         SetDlgItemTextA(m_hWnd, IDC_HELPHEADING, m_strHeading.c_str());
     m_lblText.SetFontName("Tahoma");
+    if (!m_strLocalTitle.empty())
+        SetRunTextUtf8(m_hWnd, m_strLocalTitle, m_strTitle);
+    if (!m_strLocalHeading.empty())
+        SetRunTextUtf8(GetDlgItem(m_hWnd, IDC_HELPHEADING), m_strLocalHeading,
+                       m_strHeading.empty() ? MessageOf(MessageId::HelpHeading).english
+                                            : m_strHeading);
+    if (!m_strLocalText.empty())
+        SetRunTextUtf8(GetDlgItem(m_hWnd, IDC_HELPTEXT), m_strLocalText, m_strHelpText);
     return TRUE;
 }
 
@@ -99,10 +117,22 @@ void CSetupApp::ShowHelpDialog()
 {
     CHelpDlg dialog;
     char oneFile[2] = "";
-    dialog.m_strHelpText =
-        HelpText(GetEnvironmentVariableA("SETUP_ONE_FILE", oneFile, sizeof oneFile) > 0);
+    const bool oneFileRun = GetEnvironmentVariableA("SETUP_ONE_FILE", oneFile, sizeof oneFile) > 0;
+    dialog.m_strHelpText = HelpText(oneFileRun);
     dialog.m_strHeading = HelpHeading(m_strUnknownWord);
     dialog.m_strTitle = HelpDialogTitle(m_strName, m_strVersion, m_strExeName);
+    if (RunLocalized()) {
+        if (!m_strName.empty())
+            dialog.m_strLocalTitle =
+                RunTextUtf8({MessageId::HelpTitle, {{"product", m_strName}, {"version", m_strVersion}}});
+        dialog.m_strLocalHeading =
+            m_strUnknownWord.empty()
+                ? RunTextUtf8({MessageId::HelpHeading, {}})
+                : RunTextUtf8({MessageId::HelpUnknownOption, {{"option", m_strUnknownWord}}});
+        const std::string text = RunTextUtf8({MessageId::HelpText, {}});
+        dialog.m_strLocalText =
+            oneFileRun ? HelpTextWith(text, RunTextUtf8({MessageId::HelpExtractOption, {}})) : text;
+    }
     dialog.m_bAppMainWindow = true;
     Effects().Modal(dialog, dialog.m_strTitle.c_str(), IDOK);
 }

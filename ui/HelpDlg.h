@@ -11,6 +11,9 @@
 class CAboutDlg : public CDialog {
 public:
     CAboutDlg();
+
+protected:
+    BOOL OnInitDialog() override;
 };
 
 class CHelpDlg : public CDialog {
@@ -21,6 +24,9 @@ public:
     std::string m_strHelpText;
     std::string m_strHeading;  // "" keeps the template's
     std::string m_strTitle;
+    // In a localized run: the same in the run's language (UTF-8); "" keeps
+    // the texts above.
+    std::string m_strLocalText, m_strLocalHeading, m_strLocalTitle;
     HICON m_hIcon;
     // The title bar's icon, drawn at its own size rather than shrunk.
     CIcon m_smallIcon;

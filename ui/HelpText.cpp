@@ -32,14 +32,21 @@ std::string HelpDialogTitle(const std::string& productName, const std::string& p
 
 std::string HelpText(bool oneFileRun)
 {
-    std::string text = kHelpText;
-    if (oneFileRun) {
-        // The starter's own option, read before setup.exe runs.
-        const std::string after = "-findruntimes  also find today's Java runtimes\n";
-        text.insert(text.find(after) + after.size(),
-                    "-extract <folder>  unpack the setup files there, run nothing\n");
-    }
-    return text;
+    // The starter's own option, read before setup.exe runs.
+    return oneFileRun
+               ? HelpTextWith(kHelpText, "-extract <folder>  unpack the setup files there, run nothing\n")
+               : std::string(kHelpText);
+}
+
+std::string HelpTextWith(const std::string& text, const std::string& line)
+{
+    const size_t at = text.find("-findruntimes");
+    const size_t end = at == std::string::npos ? std::string::npos : text.find('\n', at);
+    if (end == std::string::npos)
+        return text + (text.empty() || text.back() == '\n' ? "" : "\n") + line;
+    std::string out = text;
+    out.insert(end + 1, line);
+    return out;
 }
 
 std::string HelpHeading(const std::string& unknownWord)

@@ -9,6 +9,9 @@ extern const char kHelpText[];
 // The option list of a run: kHelpText, and in a one-file run (the starter
 // sets SETUP_ONE_FILE for setup.exe) the starter's -extract too.
 std::string HelpText(bool oneFileRun);
+// An option list with a line added after the -findruntimes line (at the end
+// when a translation has none).
+std::string HelpTextWith(const std::string& text, const std::string& line);
 
 // The heading in place of "Command Line Parameters": the first word of the
 // command line that is no option, named; "" keeps the heading.

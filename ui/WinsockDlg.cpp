@@ -1,6 +1,7 @@
 #include "ui/WinsockDlg.h"
 
 #include "res/resource.h"
+#include "ui/UiText.h"
 
 const char kWinsockUpdateUrl[] =
     "http://www.microsoft.com/windows95/downloads/contents/WUAdminTools/S_WUNetworkingTools/"
@@ -23,5 +24,10 @@ BOOL CWinsockDlg::OnInitDialog()
     m_lblLink.SetLinkUrl(m_strUpdateUrl);
     m_lblLink.SetLink(TRUE).SetTextColor(GetSysColor(COLOR_ACTIVECAPTION)).SetFontUnderline(true);
     m_lblLink.SetLinkCursor(LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDC_LINKHAND)));
+    SetRunText(m_hWnd, {MessageId::WinsockTitle, {}});
+    SetRunItemText(m_hWnd, IDC_WINSOCK_TEXT, {MessageId::WinsockText, {}});
+    SetRunItemText(m_hWnd, IDC_WINSOCK_LINK, {MessageId::WinsockLink, {}});
+    SetRunItemText(m_hWnd, IDC_WINSOCK_CONTINUE, {MessageId::WinsockContinue, {}});
+    SetRunItemText(m_hWnd, IDCANCEL, {MessageId::WinsockCancel, {}});
     return TRUE;
 }

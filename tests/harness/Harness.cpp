@@ -52,6 +52,25 @@ std::string WindowText(HWND hwnd)
     return std::string(buf.data(), std::min<size_t>(got, len));
 }
 
+std::string WindowTextUtf8(HWND hwnd)
+{
+    const UINT wait = 1000 * Patience();
+    DWORD_PTR len = 0;
+    if (!hwnd || !SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, wait, &len))
+        return std::string();
+    std::vector<wchar_t> buf(len + 2);
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()),
+                             SMTO_ABORTIFHUNG, wait, &got))
+        return std::string();
+    const int n = static_cast<int>(std::min<size_t>(got, len));
+    const int size = WideCharToMultiByte(CP_UTF8, 0, buf.data(), n, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_UTF8, 0, buf.data(), n, &text[0], size, nullptr, nullptr);
+    return text;
+}
+
 std::string ClassName(HWND hwnd)
 {
     char buf[256] = {};
@@ -237,10 +256,12 @@ private:
     {
         Dialog d;
         d.caption = WindowText(hwnd);
+        d.captionUtf8 = WindowTextUtf8(hwnd);
         ChildInfo info;
         EnumChildWindows(hwnd, CollectChild, reinterpret_cast<LPARAM>(&info));
         if (info.hasMessageText) {
             d.text = info.messageText;
+            d.textUtf8 = WindowTextUtf8(GetDlgItem(hwnd, 0xFFFF));
         } else {
             for (size_t i = 0; i < info.texts.size(); ++i)
                 d.text += (i ? "\n" : "") + info.texts[i];

@@ -175,6 +175,10 @@ struct Dialog {
     std::string owner;                 // caption of the owner window; empty without owner
     bool ownerless = true;
     std::string answer;                // what the driver did: "pressed OK", "closed", ...
+    // Caption and message text read with the wide calls, in UTF-8: what a
+    // box shows whatever the code page (the text is empty for a dialog).
+    std::string captionUtf8;
+    std::string textUtf8;
 };
 
 // How the driver answers a dialog whose caption contains `caption`

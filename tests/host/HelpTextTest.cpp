@@ -31,6 +31,22 @@ TEST(HelpText, ListsTheRuntimeSwitchAndInAOneFileRunExtract)
     EXPECT_EQ(plain.size() + 61, oneFile.size());
 }
 
+TEST(HelpText, ALineGoesAfterTheRuntimeSwitchOrAtTheEnd)
+{
+    const struct {
+        const char* text;
+        const char* with;
+    } rows[] = {
+        {"-a\n-findruntimes  x\n\nend", "-a\n-findruntimes  x\nLINE\n\nend"},
+        {"-findruntimes  x", "-findruntimes  x\nLINE\n"},
+        {"no such switch", "no such switch\nLINE\n"},
+        {"ends in a line feed\n", "ends in a line feed\nLINE\n"},
+        {"", "LINE\n"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(r.with, HelpTextWith(r.text, "LINE\n")) << r.text;
+}
+
 TEST(HelpText, TheHeadingNamesAWordThatIsNoOption)
 {
     const struct {

@@ -444,3 +444,17 @@ TEST(JavaCommandLine, WildcardSearch)
     EXPECT_EQ("setup*.jar", MatchingFileSearch("", "setup*.jar", 1252));
     EXPECT_EQ("C:\\\x83\x5C\\setup*.jar", MatchingFileSearch("C:\\\x83\x5C", "setup*.jar", 932));
 }
+
+TEST(JavaProperties, LanguagesOnlyWhenALanguageIsSet)
+{
+    SystemFacts f = PlainFacts();
+    const std::string p = " -Dcom.orbelta.";
+    EXPECT_EQ(std::string::npos, BuildSystemProperties(f).find("language"));
+    f.languageSet = true;
+    f.installerLanguage = "pt-BR";
+    f.systemLanguage = "de-DE";
+    EXPECT_NE(std::string::npos,
+              BuildSystemProperties(f).find(p + "mirel.installer.language=\"pt-BR\"" + p +
+                                            "system.language=\"de-DE\"" + p +
+                                            "install.mergeconfig="));
+}

@@ -180,17 +180,8 @@ TEST(MediumCheck, ReadingRules)
         {"Ctrl+Z ends the file", kIni + "\x1a[JVM_PROPERTIES]\na=b\n",
          {"setup.ini:14: warning: a Ctrl+Z byte ends the file here: setup.exe reads nothing "
           "after it"}},
-        {"byte-order mark", bom + kIni,
-         {"setup.ini: warning: [Setup] has no \"ExitImmediately\": it reads as off, not as its "
-          "default on; a file that is read replaces every default",
-          "setup.ini: note: [Setup] has no \"CheckWinsockVersion\": it reads as off, not as "
-          "its default on; a file that is read replaces every default; that matters only on "
-          "Windows 95",
-          "setup.ini:1: warning: the file begins with a UTF-8 byte-order mark: setup.exe reads it "
-          "as part of the first line, which is then not what it seems; save the file without "
-          "the mark",
-          "setup.ini:2: warning: the entries before the first section header belong to no "
-          "section: setup.exe reads no setting from them"}},
+        // setup.exe reads a file with the mark as UTF-8.
+        {"byte-order mark", bom + kIni, {}},
         {"UTF-16 text", Utf16(kIni),
          {"setup.ini: error: the file is UTF-16 text: setup.exe reads bytes in the ANSI code "
           "page and finds none of its settings; save it in the ANSI code page",
@@ -954,4 +945,49 @@ TEST(MediumCheck, FuzzCorpusNeverCrashes)
         closedir(d);
     }
     EXPECT_GE(inputs, 2);
+}
+
+TEST(MediumCheck, MessageRules)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    RunRows({
+        {"clean translations", bom + kIni + "[Messages]\nNoJavaTitle=No Java\n[Messages.fr]\n"
+                                            "WrongWindows={product} ne fonctionne pas sous "
+                                            "{windows} {{ok} %s\n",
+         {}},
+        {"a misspelt identifier", kIni + "[Messages]\nNoJav=x\nNothingLikeIt=y\n",
+         {"setup.ini:15: warning: message \"NoJav\" is not known: did you mean \"NoJava\"?",
+          "setup.ini:16: warning: message \"NothingLikeIt\" is not known: setup.exe passes it "
+          "over"}},
+        {"placeholders unknown and left out",
+         kIni + "[Messages.de]\nWrongWindows=Nicht unter {system}.\nNoJava={product}\n",
+         {"setup.ini:15: warning: {system} is no placeholder of WrongWindows: it is shown as it "
+          "stands; it knows {product}, {windows}",
+          "setup.ini:15: warning: the text of WrongWindows leaves out {windows}: the message "
+          "loses what it is about",
+          "setup.ini:16: warning: {product} is no placeholder of NoJava: it is shown as it "
+          "stands; it has none"}},
+        {"a malformed tag", kIni + "[Messages.french]\nNoJava=x\n",
+         {"setup.ini:14: warning: section [Messages.french] names no language: after "
+          "\"Messages.\" comes a tag such as \"fr\" or \"pt-BR\"; setup.exe reads none of its "
+          "texts"}},
+        {"UTF-8 without the mark", kIni + "[Messages.de]\nNoJava=Kein Java gefunden \xC3\xA4\n",
+         {"setup.ini:15: warning: the text reads as UTF-8, but the file does not begin with the "
+          "UTF-8 byte-order mark: setup.exe reads it in the ANSI code page and shows other "
+          "characters; save the file as UTF-8 with the mark"}},
+        {"ANSI text without the mark", kIni + "[Messages.de]\nNoJava=Kein Java gefunden \xE4\n",
+         {}},
+        {"a language the medium can show", kSetup + "Language=fr-CA\n" + kJava + kJvm +
+                                               "[Messages.fr]\nNoJava=x\n",
+         {}},
+        {"built-in languages and auto", kSetup + "Language=de-AT\n" + kJava + kJvm, {}},
+        {"a language the medium cannot show", kSetup + "Language=ja\n" + kJava + kJvm,
+         {"setup.ini:4: warning: Language=ja names a language the medium cannot show: it gives "
+          "no [Messages.ja] and setup.exe has only English and German built in; it chooses as "
+          "for auto"}},
+        {"no tag", kSetup + "Language=Deutsch\n" + kJava + kJvm,
+         {"setup.ini:4: warning: Language=Deutsch is no language tag (a language such as "
+          "\"de\", with an optional region, \"pt-BR\"), nor \"auto\": setup.exe chooses as for "
+          "auto"}},
+    });
 }

@@ -187,3 +187,25 @@ TEST(ApplyOptions, FindRuntimesIsOptIn)
     ASSERT_TRUE(o.result);
     EXPECT_TRUE(o.settings.m_bFindModernRuntimes);
 }
+
+TEST(ApplyOptions, LangTakesATagAndComesWithTheRunOptions)
+{
+    const struct {
+        Words args;
+        bool result;
+        const char* language;
+    } cases[] = {
+        {{"-q"}, true, ""},
+        {{"-lang", "de"}, true, "de"},
+        {{"-LANG", "pt-BR", "-q"}, true, "pt-BR"},
+        {{"-lang", "auto", "-lang", "fr"}, true, "fr"},
+        {{"-lang"}, false, ""},
+        // Taken also when the parse ended early, as -log is.
+        {{"-h", "-lang", "ja"}, false, "ja"},
+    };
+    for (const auto& c : cases) {
+        Outcome o = Apply(c.args);
+        EXPECT_EQ(c.result, o.result) << c.args[0];
+        EXPECT_EQ(c.language, o.settings.m_strLanguage) << c.args[0];
+    }
+}

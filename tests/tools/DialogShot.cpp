@@ -8,6 +8,7 @@
 #include "ui/BaseDialog.h"
 #include "ui/HelpDlg.h"
 #include "ui/HelpText.h"
+#include "ui/UiText.h"
 #include "ui/WinsockDlg.h"
 
 #include <cstdio>
@@ -112,6 +113,34 @@ void RunModal(CDialog& dialog, std::vector<Shot> shots)
     KillTimer(nullptr, timer);
 }
 
+// The progress window is modeless and hidden until shown. prefix names the
+// pictures; the texts are the run's (ui/UiText.h).
+void ShootProgress(const std::string& prefix)
+{
+    auto* progress = new CBaseDialog();
+    progress->SetModeless(true);
+    if (progress->Create(IDD_PROGRESS)) {
+        HWND hwnd = progress->GetSafeHwnd();
+        ShowWindow(hwnd, SW_SHOW);
+        for (int i = 0; i < 8; ++i) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&msg);
+            Sleep(100);
+        }
+        SetRunItemText(hwnd, IDC_PROGRESS_TEXT, {MessageId::ProgressInitializing, {}});
+        SaveWindowPicture(hwnd, prefix + "progress");
+        SetDlgItemTextA(hwnd, IDC_PROGRESS_TEXT, "Installing Java Runtime Environment...");
+        SetRunItemText(hwnd, IDC_PROGRESS_TEXT, {MessageId::ProgressInstallingJre, {}});
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Sleep(200);
+        SaveWindowPicture(hwnd, prefix + "progress-installing");
+        DestroyWindow(hwnd);
+    } else {
+        delete progress;
+    }
+}
+
 // As in setup.exe, the help dialog is the application's main window, so
 // the About box it opens is owned by it.
 struct ShotApp : CWinApp {
@@ -143,26 +172,23 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR cmdLine, int)
     CWinsockDlg winsock;
     RunModal(winsock, {{"Warning", "winsock2", WM_COMMAND, IDOK}});
 
-    // The progress window is modeless and hidden until shown.
-    auto* progress = new CBaseDialog();
-    progress->SetModeless(true);
-    if (progress->Create(IDD_PROGRESS)) {
-        HWND hwnd = progress->GetSafeHwnd();
-        ShowWindow(hwnd, SW_SHOW);
-        for (int i = 0; i < 8; ++i) {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessageA(&msg);
-            Sleep(100);
-        }
-        SaveWindowPicture(hwnd, "progress");
-        SetDlgItemTextA(hwnd, IDC_PROGRESS_TEXT, "Installing Java Runtime Environment...");
-        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        Sleep(200);
-        SaveWindowPicture(hwnd, "progress-installing");
-        DestroyWindow(hwnd);
-    } else {
-        delete progress;
-    }
+    ShootProgress("");
+
+    // The same dialogs as a run with Language=de shows them.
+    SetRunLanguage(CMediumMessages(), "de", true);
+    CHelpDlg helpDe;
+    helpDe.m_bAppMainWindow = true;
+    helpDe.m_strHelpText = kHelpText;
+    helpDe.m_strTitle = HelpDialogTitle("Demo", "2.1", "setup");
+    helpDe.m_strLocalTitle =
+        RunTextUtf8({MessageId::HelpTitle, {{"product", "Demo"}, {"version", "2.1"}}});
+    helpDe.m_strLocalHeading = RunTextUtf8({MessageId::HelpHeading, {}});
+    helpDe.m_strLocalText = RunTextUtf8({MessageId::HelpText, {}});
+    RunModal(helpDe, {{"Installationsprogramm", "de-help", WM_SYSCOMMAND, IDM_ABOUTBOX},
+                      {"Info", "de-about", WM_COMMAND, IDOK},
+                      {"Installationsprogramm", "de-help-after-about", WM_COMMAND, IDOK}});
+    CWinsockDlg winsockDe;
+    RunModal(winsockDe, {{"Warnung", "de-winsock2", WM_COMMAND, IDOK}});
+    ShootProgress("de-");
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "ui/HelpDlg.h"
 #include "ui/HelpText.h"
 #include "ui/Label.h"
+#include "ui/UiText.h"
 #include "ui/WinsockDlg.h"
 
 #include <gtest/gtest.h>
@@ -456,6 +457,73 @@ TEST(WinsockDialog, ShowsTheLinkInTheActiveCaptionColourUnderlinedWithTheHand)
     };
     EXPECT_EQ(IDOK, RunScripted([&] { return dialog.DoModal(); }, {inspect, Command(IDOK)}));
     EXPECT_EQ(std::string(kWinsockUpdateUrl), CWinsockDlg().m_strUpdateUrl);
+}
+
+namespace {
+RECT PlaceIn(HWND dialog, HWND control)
+{
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// A localized run for as long as it lives.
+struct RunLanguage {
+    RunLanguage(const CMediumMessages& messages, const char* language)
+    {
+        SetRunLanguage(messages, language, true);
+    }
+    ~RunLanguage() { SetRunLanguage(CMediumMessages(), "", false); }
+};
+}  // namespace
+
+// The German texts, and a text longer than the template's place: the dialog
+// makes room for it and keeps the buttons below it, at any DPI.
+TEST(WinsockDialog, InTheRunsLanguageTheTextGetsTheRoomItNeeds)
+{
+    for (bool longText : {false, true}) {
+        CMediumMessages messages;
+        std::string text = MessageOf(MessageId::WinsockText).german;
+        if (longText)
+            for (int i = 0; i < 4; ++i)
+                text += " " + text;
+        messages.Add("de", MessageId::WinsockText, text);
+        RunLanguage language(messages, "de");
+        CWinsockDlg plain;
+        int templateHeight = 0;
+        auto measure = [&](HWND d) {
+            templateHeight = PlaceIn(d, GetDlgItem(d, IDC_WINSOCK_TEXT)).bottom -
+                             PlaceIn(d, GetDlgItem(d, IDC_WINSOCK_TEXT)).top;
+            return true;
+        };
+        auto inspect = [&](HWND d) {
+            EXPECT_EQ("Warnung: Winsock2 erforderlich", Text(d));
+            EXPECT_EQ("Installation abbrechen", Text(GetDlgItem(d, IDCANCEL)));
+            EXPECT_EQ("Klicken Sie auf OK, um die Installation fortzusetzen.",
+                      Text(GetDlgItem(d, IDC_WINSOCK_CONTINUE)));
+            const RECT textPlace = PlaceIn(d, GetDlgItem(d, IDC_WINSOCK_TEXT));
+            const RECT link = PlaceIn(d, GetDlgItem(d, IDC_WINSOCK_LINK));
+            const RECT ok = PlaceIn(d, GetDlgItem(d, IDOK));
+            RECT client;
+            GetClientRect(d, &client);
+            EXPECT_LE(textPlace.bottom, link.top) << longText;
+            EXPECT_LT(link.bottom, ok.top) << longText;
+            EXPECT_LE(ok.bottom, client.bottom) << longText;
+            if (longText) {
+                EXPECT_GT(textPlace.bottom - textPlace.top, 3 * templateHeight);
+            }
+            return true;
+        };
+        {
+            // The template's height, from a run that speaks English.
+            SetRunLanguage(CMediumMessages(), "", false);
+            EXPECT_EQ(IDOK, RunScripted([&] { return plain.DoModal(); }, {measure, Command(IDOK)}));
+            SetRunLanguage(messages, "de", true);
+        }
+        CWinsockDlg dialog;
+        EXPECT_EQ(IDOK, RunScripted([&] { return dialog.DoModal(); }, {inspect, Command(IDOK)}));
+    }
 }
 
 namespace {
