@@ -194,6 +194,7 @@ private:
     std::string m_exeName;
     std::string m_launcher;  // the delivered launcher found, as a path of the medium
     ProgramIdentity m_identity;
+    CMediumMessages m_messages;
 };
 
 }  // namespace check

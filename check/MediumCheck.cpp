@@ -257,14 +257,16 @@ bool CChecker::ReadIni(const std::string& name)
     // A file with the UTF-8 mark reads as setup.exe reads it; which ANSI code
     // page its settings then take is the target's, so they stay as written.
     std::string text = bytes;
-    TakeUtf8Ini(text, [](const std::string& line) { return line; });
+    const bool utf8 = TakeUtf8Ini(text, [](const std::string& line) { return line; });
     model.ReadText(text);
     const IniFacts& f = m_ini[static_cast<size_t>(index)];
     if (!again && !f.unreadable) {
         ValueRules(f, index);
         ListRules(model, f, index);
-        if (index == 0)
+        if (index == 0) {
             PackRules(f, index, m_identity);
+            m_messages.Read(model, utf8 ? nullptr : TextAsUtf8);
+        }
     }
 
     ReadIniValues(model, m_settings);
@@ -304,6 +306,8 @@ CheckResult CChecker::Run()
     m_beforeOptions = m_settings;
     result.identity = m_identity;
     result.productName = m_settings.m_strName;
+    result.language = m_settings.m_strLanguage;
+    result.messages = m_messages;
 
     bool help = false;
     if (!m_request.setupArgs.empty()) {

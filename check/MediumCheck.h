@@ -5,6 +5,7 @@
 #pragma once
 
 #include "check/MediumFiles.h"
+#include "config/Messages.h"
 #include "pack/ProgramIdentity.h"
 
 #include <string>
@@ -45,6 +46,9 @@ struct CheckResult {
     // icon as its bytes), and the product's name as the setup reads it.
     ProgramIdentity identity;
     std::string productName;
+    // The medium's own file: its Language= and its message sections.
+    std::string language;
+    CMediumMessages messages;
     int Count(Severity severity) const;
 };
 

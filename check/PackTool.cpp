@@ -8,6 +8,7 @@
 #include "pack/ArchiveSeal.h"
 #include "pack/ProgramIdentity.h"
 #include "pack/StarterRules.h"
+#include "pack/StarterTexts.h"
 #include "pack/ZipArchive.h"
 #include "pack/ZipWriter.h"
 
@@ -248,6 +249,11 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
             identity.*IdentityKeys()[k].field = given.*IdentityKeys()[k].field;
     if (identity.productName.empty())
         identity.productName = check.productName;
+    // The starter's texts, where the medium asks for a language or words its
+    // own.
+    const std::vector<StarterLanguage> languages = StarterLanguagesOf(check.messages, check.language);
+    if (!languages.empty())
+        identity.starterTexts = StarterTextsBytes(languages);
     const size_t slash = output.find_last_of(kPathSeparator == '\\' ? "\\/:" : "/");
     identity.originalName = slash == std::string::npos ? output : output.substr(slash + 1);
     if (!icon.empty()) {

@@ -2,6 +2,7 @@
 
 #include "config/AnsiText.h"
 
+#include <cstring>
 #include <vector>
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
@@ -47,7 +48,7 @@ void LoadSystemLibrariesAhead()
 {
     // Once loaded by full path, a later load by name finds the module that
     // is there already; a library the system lacks is simply not loaded.
-    for (const char* name = kLoadedByName; *name; name += lstrlenA(name) + 1)
+    for (const char* name = kLoadedByName; *name; name += std::strlen(name) + 1)
         LoadSystemLibrary(name);
 }
 

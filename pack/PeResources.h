@@ -10,6 +10,7 @@
 
 // Resource types as the system numbers them.
 const uint16_t kResourceIcon = 3;
+const uint16_t kResourceData = 10;
 const uint16_t kResourceIconGroup = 14;
 const uint16_t kResourceVersion = 16;
 

@@ -1,5 +1,7 @@
 #include "pack/ProgramIdentity.h"
 
+#include "pack/StarterTexts.h"
+
 #include <algorithm>
 
 const char kPackSection[] = "Pack";
@@ -202,6 +204,11 @@ bool ReadNode(const std::string& b, size_t at, size_t limit, Node& n)
 
 }  // namespace
 
+std::string TextAsUtf8(const std::string& text)
+{
+    return Utf8(Utf16(text));
+}
+
 std::string VersionProblem(const std::string& version)
 {
     size_t parts = 0, digits = 0;
@@ -384,7 +391,7 @@ bool ApplyIdentity(std::string& image, const ProgramIdentity& identity, std::str
 {
     std::vector<PeResource> resources;
     const bool readable = ReadPeResources(image, resources, error);
-    bool asked = !identity.icon.empty();
+    bool asked = !identity.icon.empty() || !identity.starterTexts.empty();
     for (const IdentityKey& k : IdentityKeys())
         asked = asked || !(identity.*k.field).empty();
     // A program without resources keeps its face when nothing of the product
@@ -474,6 +481,19 @@ bool ApplyIdentity(std::string& image, const ProgramIdentity& identity, std::str
     v.language = language;
     v.data = version;
     out.push_back(v);
+    if (!identity.starterTexts.empty()) {
+        PeResource texts;
+        texts.type = kResourceData;
+        texts.id = static_cast<uint16_t>(kStarterTextsResource);
+        texts.data = identity.starterTexts;
+        out.erase(std::remove_if(out.begin(), out.end(),
+                                 [&texts](const PeResource& r) {
+                                     return r.typeName.empty() && r.type == texts.type &&
+                                            r.name.empty() && r.id == texts.id;
+                                 }),
+                  out.end());
+        out.push_back(texts);
+    }
     if (!icons.empty()) {
         PeResource group;
         group.type = kResourceIconGroup;

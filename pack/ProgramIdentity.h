@@ -16,6 +16,9 @@ struct ProgramIdentity {
     std::string productName, company, productVersion, fileDescription, copyright;
     std::string icon;          // the .ico file's bytes; empty: not given
     std::string originalName;  // the packed program's file name
+    // The starter's texts in the medium's languages (pack/StarterTexts.h);
+    // empty: none.
+    std::string starterTexts;
 };
 
 // The keys of the medium's [Pack] section, in the order of the fields above
@@ -28,6 +31,10 @@ struct IdentityKey {
 };
 const std::vector<IdentityKey>& IdentityKeys();
 extern const char kPackIconKey[];  // "Icon": a file of the medium
+
+// A text of the medium as UTF-8: as it stands where its bytes are UTF-8,
+// else read in code page 1252.
+std::string TextAsUtf8(const std::string& text);
 
 // "" for a version of one to four numbers from 0 to 65535 joined by dots
 // ("2.1", "17.0.11.9"), else what is wrong with it.

@@ -9,6 +9,7 @@
 #include "pack/ArchiveSeal.h"
 #include "pack/StarterFiles.h"
 #include "pack/StarterRules.h"
+#include "pack/StarterTexts.h"
 #include "pack/ZipArchive.h"
 
 #include <windows.h>
@@ -17,24 +18,85 @@
 
 namespace {
 
-const char kCaption[] = "Setup";
-
 CStarterLog g_log;
 StarterModes g_modes;
 
-// A message to the user (wide text: it names paths) and its line in the log.
+// The texts of the language chosen among those setup-pack wrote, where
+// each begins in the resource (0: the English built in).
+const unsigned char* g_textData;
+size_t g_textAt[static_cast<size_t>(StarterText::Count)];
+
+std::wstring Text(StarterText id)
+{
+    const size_t i = static_cast<size_t>(id);
+    return g_textAt[i] ? StarterTextAt(g_textData, g_textAt[i]) : Widen(StarterEnglish(id));
+}
+
+// The user's interface language (Windows 2000 on), else the user's locale.
+unsigned UiLanguage()
+{
+    typedef LANGID(WINAPI * LanguageFn)();
+    const HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    auto language = reinterpret_cast<LanguageFn>(
+        reinterpret_cast<void*>(GetProcAddress(kernel, "GetUserDefaultUILanguage")));
+    if (!language)
+        language = reinterpret_cast<LanguageFn>(
+            reinterpret_cast<void*>(GetProcAddress(kernel, "GetUserDefaultLangID")));
+    return language ? language() : 0;
+}
+
+void ChooseTexts(const std::string& setting)
+{
+    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(kStarterTextsResource), MAKEINTRESOURCEA(10));
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    g_textData = static_cast<const unsigned char*>(data);
+    if (!data || !ChooseStarterTexts(g_textData, SizeofResource(nullptr, found), setting, UiLanguage(),
+                                     g_textAt))
+        return;
+    // Windows 95 to Me show a text in the code page: one it cannot hold is
+    // shown in English rather than as question marks.
+    for (size_t i = 0; !WideCalls() && i < static_cast<size_t>(StarterText::Count); ++i) {
+        BOOL lost = FALSE;
+        WideCharToMultiByte(CP_ACP, 0, Text(static_cast<StarterText>(i)).c_str(), -1, nullptr, 0,
+                            nullptr, &lost);
+        if (lost)
+            g_textAt[i] = 0;
+    }
+}
+
+// A message to the user and its line in the log.
 unsigned long Fail(unsigned long code, const std::wstring& text, const std::string& detail)
 {
     g_log.Note(Utf8(text) + (detail.empty() ? "" : " (" + detail + ")") + "; exit code " +
                NumberText(static_cast<long long>(code)));
     if (!g_modes.Silent())
-        ShowMessage(text, kCaption, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+        ShowMessage(text, Text(StarterText::Title), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     return code;
 }
 
-unsigned long Fail(unsigned long code, const char* text, const std::string& detail)
+unsigned long Fail(unsigned long code, StarterText text, const std::string& detail)
 {
-    return Fail(code, Widen(text), detail);
+    return Fail(code, Text(text), detail);
+}
+
+unsigned long Fail(unsigned long code, StarterText text, const std::wstring& folder,
+                   const std::string& detail)
+{
+    return Fail(code, FillStarterText(Text(text), L"folder", folder), detail);
+}
+
+// A window's text, wide where the system has the wide calls (looked up, as
+// the message box's: the starter's imports stay few).
+void SetText(HWND window, const std::wstring& text)
+{
+    typedef LRESULT(WINAPI * SendFn)(HWND, UINT, WPARAM, LPARAM);
+    const auto send = reinterpret_cast<SendFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SendMessageW")));
+    if (WideCalls() && send)
+        send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    else
+        SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Narrow(text).c_str()));
 }
 
 std::string ErrorText(DWORD error)
@@ -132,16 +194,15 @@ public:
                 (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2,
                 w, h, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
             if (m_window)
-                SetWindowTextA(m_window, kCaption);
+                SetText(m_window, Text(StarterText::Title));
             m_percent = -1;
         }
         if (m_window && percent != m_percent) {
             m_percent = percent;
             // A STATIC window's caption is its text: the title bar is drawn
             // from the same string, so the text goes in by message.
-            const std::string text =
-                "Preparing the setup files... " + NumberText(percent) + " %";
-            SendMessageA(m_window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            SetText(m_window, FillStarterText(Text(StarterText::Progress), L"percent",
+                                              Widen(NumberText(percent))));
             UpdateWindow(m_window);
         }
         MSG msg;
@@ -204,20 +265,19 @@ unsigned long ExtractOnly(CFileWindow& file, const ZipIndex& index, const std::w
         for (char c : e.name)
             path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
         if (!e.folder && Attributes(path) != INVALID_FILE_ATTRIBUTES)
-            return Fail(kStarterCannotExtract,
-                        L"The setup files cannot be written: " + path + L" exists already.", "");
+            return Fail(kStarterCannotExtract, FillStarterText(Text(StarterText::FileExists), L"file", path),
+                        "");
     }
     if (!MakeFolders(dir.substr(0, dir.size() - 1)))
-        return Fail(kStarterCannotExtract, L"The folder " + dir + L" cannot be made.",
-                    ErrorText(GetLastError()));
+        return Fail(kStarterCannotExtract, StarterText::CannotMakeFolder, dir, ErrorText(GetLastError()));
     std::wstring failed;
     DWORD error = 0;
     CProgress progress(g_modes.Silent());
     const Unpacked result = Unpack(file, index, dir, true, &progress, failed, error);
     if (result == Unpacked::Damaged)
-        return Fail(kStarterDamaged, kDamagedMessage, Utf8(failed));
+        return Fail(kStarterDamaged, StarterText::Damaged, Utf8(failed));
     if (result == Unpacked::WriteFailed)
-        return Fail(kStarterCannotExtract, L"The setup files cannot be written to " + dir + L".",
+        return Fail(kStarterCannotExtract, StarterText::CannotWrite, dir,
                     Utf8(failed) + ": " + ErrorText(error));
     g_log.Note("extracted " + NumberText(static_cast<long long>(index.entries.size())) +
                " entries into " + Utf8(dir));
@@ -400,16 +460,14 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
         TokenFacts(user, elevated);
     const std::wstring base = TempBase(elevated);
     if (base.empty())
-        return Fail(kStarterCannotExtract, "The setup finds no temporary folder.", "");
+        return Fail(kStarterCannotExtract, StarterText::NoTempFolder, "");
 
     unsigned long long freeBytes = 0, cluster = 0;
     if (FreeSpace(base, freeBytes, cluster) && freeBytes < RoomNeeded(index, cluster))
         return Fail(kStarterCannotExtract,
-                    L"There is not enough free space for the setup files in " + base +
-                        L". Free " +
-                        Widen(NumberText(static_cast<long long>(
-                            (RoomNeeded(index, cluster) - freeBytes + 1048575) / 1048576))) +
-                        L" MB and start the setup again.",
+                    FillStarterText(Text(StarterText::NoSpace), L"folder", base, L"megabytes",
+                                    Widen(NumberText(static_cast<long long>(
+                                        (RoomNeeded(index, cluster) - freeBytes + 1048575) / 1048576)))),
                     "");
 
     // A new folder, never one that exists: with its protection from the
@@ -432,8 +490,7 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
             break;
     }
     if (folder.empty())
-        return Fail(kStarterCannotExtract, L"The setup cannot make its folder in " + base + L".",
-                    ErrorText(error));
+        return Fail(kStarterCannotExtract, StarterText::CannotMakeOwnFolder, base, ErrorText(error));
     g_log.Note("private folder " + Utf8(folder) + (elevated ? " (elevated run)" : ""));
 
     std::wstring failed;
@@ -447,8 +504,8 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
         RemovalCount count;
         RemoveTree(folder, Removal::NowElseRestart, count);
         if (unpacked == Unpacked::Damaged)
-            return Fail(kStarterDamaged, kDamagedMessage, Utf8(failed));
-        return Fail(kStarterCannotExtract, L"The setup files cannot be written to " + folder + L".",
+            return Fail(kStarterDamaged, StarterText::Damaged, Utf8(failed));
+        return Fail(kStarterCannotExtract, StarterText::CannotWrite, folder,
                     Utf8(failed) + ": " + ErrorText(error));
     }
     g_log.Note("extracted " + NumberText(static_cast<long long>(index.entries.size())) +
@@ -530,7 +587,7 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
         error = GetLastError();
         RemovalCount count;
         RemoveTree(folder, Removal::NowElseRestart, count);
-        return Fail(kStarterNotStarted, "The setup program could not be started.", ErrorText(error));
+        return Fail(kStarterNotStarted, StarterText::NotStarted, ErrorText(error));
     }
     CHandle thread(process.hThread), running(process.hProcess);
     if (job.Get() && !calls.assign(job.Get(), running.Get())) {
@@ -612,16 +669,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
             ExtractZipEntry(file, *entry, ini);
     }
     g_modes = ReadStarterModes(ini, ansiArguments, ExpandEnvironment);
+    // A download it cannot read speaks the user's language, among those it has.
+    ChooseTexts(problem.empty() || !g_modes.language.empty() ? g_modes.language : "auto");
     if (!g_modes.logFile.empty())
         g_log.SetPath(FullPath(Widen(g_modes.logFile)));
     g_log.Note("started as " + Utf8(self));
 
     if (!problem.empty())
-        return static_cast<int>(Fail(kStarterDamaged, kDamagedMessage, problem));
+        return static_cast<int>(Fail(kStarterDamaged, StarterText::Damaged, problem));
     if (extract.asked) {
         if (extract.dir.empty())
-            return static_cast<int>(
-                Fail(10, "The option -extract needs the folder to write the setup files into.", ""));
+            return static_cast<int>(Fail(10, StarterText::ExtractNeedsFolder, ""));
         return static_cast<int>(
             ExtractOnly(file, index, WideCalls() ? FromUtf8(extract.dir) : Widen(extract.dir)));
     }

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
 std::string Narrow(const std::wstring& text)
 {
     if (text.empty())
@@ -17,6 +15,8 @@ std::string Narrow(const std::wstring& text)
         WideCharToMultiByte(CP_ACP, 0, text.data(), length, &out[0], n, nullptr, nullptr);
     return out;
 }
+
+namespace {
 
 // The entries of a folder one at a time, "." and ".." left out.
 class CFolderEntries {
@@ -304,14 +304,14 @@ std::wstring ShortForm(const std::wstring& path)
     return n && n <= MAX_PATH ? std::wstring(buf, n) : std::wstring();
 }
 
-int ShowMessage(const std::wstring& text, const char* caption, UINT type)
+int ShowMessage(const std::wstring& text, const std::wstring& caption, UINT type)
 {
     typedef int(WINAPI * BoxFn)(HWND, LPCWSTR, LPCWSTR, UINT);
     const auto box = reinterpret_cast<BoxFn>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "MessageBoxW")));
     if (WideCalls() && box)
-        return box(nullptr, text.c_str(), Widen(caption).c_str(), type);
-    return MessageBoxA(nullptr, Narrow(text).c_str(), caption, type);
+        return box(nullptr, text.c_str(), caption.c_str(), type);
+    return MessageBoxA(nullptr, Narrow(text).c_str(), Narrow(caption).c_str(), type);
 }
 
 bool RemoveTree(const std::wstring& dir, Removal how, RemovalCount& count)

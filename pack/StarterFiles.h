@@ -21,6 +21,8 @@ bool WideCalls();
 
 // Text of the ANSI code page as wide text, and wide text as UTF-8 (the log).
 std::wstring Widen(const std::string& ansi);
+// Wide text in the ANSI code page.
+std::string Narrow(const std::wstring& text);
 std::string Utf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
 
@@ -49,7 +51,7 @@ bool FreeSpace(const std::wstring& folder, unsigned long long& freeBytes,
 std::wstring ShortForm(const std::wstring& path);
 
 // A message box of the text (the wide call where the system has it).
-int ShowMessage(const std::wstring& text, const char* caption, UINT type);
+int ShowMessage(const std::wstring& text, const std::wstring& caption, UINT type);
 
 // How a folder goes.
 enum class Removal {

@@ -5,7 +5,6 @@
 #include "config/SecurityDescriptor.h"
 #include "config/Settings.h"
 
-const char kDamagedMessage[] = "The setup file is damaged or incomplete. Download it again.";
 const char kSetupEntry[] = "setup.exe";
 const char kOneFileVariable[] = "SETUP_ONE_FILE";
 
@@ -64,12 +63,14 @@ ExtractRequest ReadExtractRequest(const std::string& arguments)
 StarterModes ReadStarterModes(const std::string& iniBytes, const std::string& arguments,
                               std::string (*expand)(const std::string&))
 {
-    // The two keys by the setup's line rules (the last entry of a name wins,
+    // The keys by the setup's line rules (the last entry of a name wins,
     // names are case-sensitive), without its settings table: the starter
     // stays small.
     CSetupSettings settings;
     std::string section;
-    ForEachIniLine(iniBytes, [&](const std::string& text) {
+    // The UTF-8 mark is no part of the first line.
+    const size_t mark = iniBytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    ForEachIniLine(iniBytes.substr(mark), [&](const std::string& text) {
         const IniLine line = ClassifyIniLine(text);
         if (line.kind == IniLine::Header)
             section = line.name;
@@ -79,6 +80,8 @@ StarterModes ReadStarterModes(const std::string& iniBytes, const std::string& ar
                                         : expand(line.value);
         else if (line.kind == IniLine::Entry && section == "Setup" && line.key == "Unattended")
             settings.m_bUnattended = !line.value.empty() && AtoiValue(line.value) > 0;
+        else if (line.kind == IniLine::Entry && section == "Setup" && line.key == "Language")
+            settings.m_strLanguage = line.value;
     });
     CCommandLine words("setup.exe " + arguments);
     std::vector<std::string> args(words.Tokens().begin() + 1, words.Tokens().end());
@@ -87,6 +90,7 @@ StarterModes ReadStarterModes(const std::string& iniBytes, const std::string& ar
     modes.logFile = settings.m_strLogFile;
     modes.unattended = settings.m_bUnattended;
     modes.dryRun = settings.m_bDryRun;
+    modes.language = settings.m_strLanguage;
     return modes;
 }
 

@@ -15,8 +15,6 @@ const unsigned long kStarterDamaged = 19;        // the archive cannot be used
 const unsigned long kStarterCannotExtract = 20;  // no room, no folder, a write failed
 const unsigned long kStarterNotStarted = 21;     // the medium's setup.exe did not start
 
-extern const char kDamagedMessage[];
-
 // The program inside the archive that the starter runs.
 extern const char kSetupEntry[];
 
@@ -46,6 +44,7 @@ ExtractRequest ReadExtractRequest(const std::string& arguments);
 // read here: the starter's events go where the first one and the options say.
 struct StarterModes {
     std::string logFile;  // "" for none
+    std::string language;  // Language= or -lang; "" for none
     bool unattended = false;
     bool dryRun = false;
     bool Silent() const { return unattended || dryRun; }

@@ -4,6 +4,7 @@
 #include "config/IniModel.h"
 #include "java/JavaRules.h"
 #include "pack/StarterRules.h"
+#include "pack/StarterTexts.h"
 #include "ui/HelpText.h"
 
 #include <gtest/gtest.h>
@@ -386,5 +387,8 @@ TEST(MessageCatalog, TheEnglishIsTheTextShownWhereItIsWrittenOut)
                 widen(EnglishText({MessageId::CannotRunFromFolder, {{"folder", "C:\\x"}}}).c_str()));
     EXPECT_TRUE(CannotUseFolderText(L"C:\\x") ==
                 widen(EnglishText({MessageId::CannotUseFolder, {{"folder", "C:\\x"}}}).c_str()));
-    EXPECT_STREQ(kDamagedMessage, MessageOf(MessageId::StarterDamaged).english);
+    for (size_t i = 0; i < static_cast<size_t>(StarterText::Count); ++i)
+        EXPECT_STREQ(StarterEnglish(static_cast<StarterText>(i)),
+                     MessageOf(static_cast<MessageId>(static_cast<size_t>(MessageId::StarterTitle) + i))
+                         .english);
 }
