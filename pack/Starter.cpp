@@ -86,15 +86,11 @@ unsigned long Fail(unsigned long code, StarterText text, const std::wstring& fol
     return Fail(code, FillStarterText(Text(text), L"folder", folder), detail);
 }
 
-// A window's text, wide where the system has the wide calls (looked up, as
-// the message box's: the starter's imports stay few).
+// A window's text, wide where the system has the wide calls.
 void SetText(HWND window, const std::wstring& text)
 {
-    typedef LRESULT(WINAPI * SendFn)(HWND, UINT, WPARAM, LPARAM);
-    const auto send = reinterpret_cast<SendFn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "SendMessageW")));
-    if (WideCalls() && send)
-        send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (WideCalls())
+        SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     else
         SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Narrow(text).c_str()));
 }
