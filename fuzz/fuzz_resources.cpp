@@ -1,7 +1,8 @@
-// A program's resources, an icon file and a version resource, read from any
-// bytes: never a crash or a read outside them. Where the resources can be
+// A program's resources, an icon file, a version resource and the starter's
+// texts, read from any bytes: never a crash or a read outside them. Where the resources can be
 // rewritten, what was written reads back with the product's texts.
 #include "pack/ProgramIdentity.h"
+#include "pack/StarterTexts.h"
 
 #include <cstdlib>
 
@@ -32,5 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     ReadIconFile(bytes, images, error);
     VersionInfo version;
     ReadVersionResource(bytes, version);
+    // The starter's texts: every text chosen ends within the bytes.
+    size_t at[static_cast<size_t>(StarterText::Count)];
+    if (ChooseStarterTexts(data, size, size > 0 && data[0] & 1 ? "de-CH" : "auto", 0x0407, at))
+        for (size_t t : at)
+            StarterTextAt(data, t);
     return 0;
 }

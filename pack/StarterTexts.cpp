@@ -143,6 +143,11 @@ bool ChooseStarterTexts(const unsigned char* data, size_t size, const std::strin
             return false;
         const unsigned id = WordAt(data, at);
         const size_t tagAt = at + 2;
+        at = SkipText(data, size, tagAt);
+        for (size_t t = 0; at && t < static_cast<size_t>(StarterText::Count); ++t)
+            at = SkipText(data, size, at);
+        if (!at)
+            return false;
         const unsigned rank = l == 0 ? (n ? 7 : 0)
                               : tag && SameTag(data, tagAt, wanted, n)               ? 0
                               : tag && SameTag(data, tagAt, wanted, primary)         ? 1
@@ -152,11 +157,6 @@ bool ChooseStarterTexts(const unsigned char* data, size_t size, const std::strin
                               : id && (id & 0x3ff) == (uiLangId & 0x3ff)             ? 5
                               : SameTag(data, tagAt, "en", 2)                        ? 6
                                                                                      : 7;
-        at = SkipText(data, size, tagAt);
-        for (size_t t = 0; at && t < static_cast<size_t>(StarterText::Count); ++t)
-            at = SkipText(data, size, at);
-        if (!at)
-            return false;
         if (rank < best) {
             best = rank;
             chosen = tagAt;
