@@ -633,6 +633,87 @@ TEST(OneFile, RenamedSetupProgramPacksAndRuns)
     EXPECT_NE(std::string::npos, launcher->cmdline.find("\\install.exe\"")) << launcher->cmdline;
 }
 
+// The starter speaks the medium's language: Language= or -lang choose among
+// the texts setup-pack wrote (the built-in German, the medium's own in any
+// script, English for what a translation leaves out); a download it cannot
+// read speaks the user's interface language, here English.
+TEST(OneFile, StarterSpeaksTheMediumsLanguage)
+{
+    const std::string japanese = "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80\xE3\x81\x8C"
+                                 "\xE5\xBF\x85\xE8\xA6\x81\xE3\x81\xA7\xE3\x81\x99";
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    std::string ini = kIni;
+    ini.replace(0, 9, "\xEF\xBB\xBF[Setup]\r\nLanguage=fr\r\n");
+    StageMedium(medium, download,
+                ini + "[Messages.fr]\r\nStarterExtractNeedsFolder=Il faut un dossier apr\xC3\xA8s -extract.\r\n"
+                      "[Messages.ja]\r\nStarterExtractNeedsFolder=" + japanese + "\r\n");
+    Pack(medium, download);
+    const struct {
+        const char* args;
+        std::string text;
+    } cases[] = {
+        {"-extract", "Il faut un dossier apr\xC3\xA8s -extract."},
+        {"-lang de -extract",
+         "Die Option -extract ben\xC3\xB6tigt den Ordner, in den die Setup-Dateien geschrieben werden."},
+        {"-lang ja -extract", japanese},
+    };
+    for (const auto& c : cases) {
+        RunOptions options;
+        options.args = c.args;
+        RunResult r = RunMedium(download, options);
+        EXPECT_EQ(10u, r.exitCode) << c.args << r.Report();
+        ASSERT_EQ(1u, r.dialogs.size()) << c.args << r.Report();
+        EXPECT_EQ("Setup", r.dialogs[0].captionUtf8) << c.args;
+        EXPECT_EQ(c.text, r.dialogs[0].textUtf8) << c.args;
+    }
+
+    // Damaged: the user's language (English here), or -lang's.
+    std::string damaged = download.ReadFile("product.exe");
+    damaged.resize(damaged.size() - 100);
+    download.WriteFile("product.exe", damaged);
+    for (const char* args : {"", "-lang de"}) {
+        RunOptions options;
+        options.args = args;
+        RunResult r = RunMedium(download, options);
+        EXPECT_EQ(19u, r.exitCode) << args << r.Report();
+        ASSERT_EQ(1u, r.dialogs.size()) << args << r.Report();
+        EXPECT_EQ(*args ? "Die Setup-Datei ist besch\xC3\xA4" "digt oder unvollst\xC3\xA4ndig. Bitte laden "
+                          "Sie sie erneut herunter."
+                        : kDamaged,
+                  r.dialogs[0].textUtf8)
+            << args;
+    }
+}
+
+// In a German session a download the starter cannot read speaks German, for
+// a medium that asks for a language; one that does not stays English.
+TEST(GermanSession, DamagedDownloadSpeaksTheUsersLanguage)
+{
+    if (GetUserDefaultUILanguage() != 0x0407)
+        GTEST_SKIP() << "runs in a German session (the e2e_language_de test)";
+    for (const bool asks : {true, false}) {
+        Medium download("product.exe", "setup-starter.exe");
+        Medium medium;
+        std::string ini = kIni;
+        if (asks)
+            ini.replace(0, 9, "[Setup]\r\nLanguage=auto\r\n");
+        StageMedium(medium, download, ini);
+        Pack(medium, download);
+        std::string damaged = download.ReadFile("product.exe");
+        damaged.resize(damaged.size() - 100);
+        download.WriteFile("product.exe", damaged);
+        RunResult r = RunMedium(download);
+        EXPECT_EQ(19u, r.exitCode) << r.Report();
+        ASSERT_EQ(1u, r.dialogs.size()) << r.Report();
+        EXPECT_EQ(asks ? "Die Setup-Datei ist besch\xC3\xA4" "digt oder unvollst\xC3\xA4ndig. Bitte laden Sie "
+                         "sie erneut herunter."
+                       : kDamaged,
+                  r.dialogs[0].textUtf8)
+            << asks;
+    }
+}
+
 // A run that ends with a restart pending passes the code back; the setup.exe
 // there learns the one-file program's path. The folder is not needed after
 // the restart when the resume entry names a program outside it: it goes at
