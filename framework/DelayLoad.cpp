@@ -100,6 +100,20 @@ int DelayMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UI
     return Present(fn) ? fn(owner, text, caption, type) : 0;
 }
 
+BOOL DelayAppendMenuW(HMENU menu, UINT flags, UINT_PTR item, const wchar_t* text)
+{
+    typedef BOOL(WINAPI * Fn)(HMENU, UINT, UINT_PTR, LPCWSTR);
+    static Fn fn = Lookup<Fn>("user32.dll", "AppendMenuW");
+    return Present(fn) ? fn(menu, flags, item, text) : FALSE;
+}
+
+LRESULT DelayDefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    typedef LRESULT(WINAPI * Fn)(HWND, UINT, WPARAM, LPARAM);
+    static Fn fn = Lookup<Fn>("user32.dll", "DefWindowProcW");
+    return Present(fn) ? fn(window, message, wParam, lParam) : 0;
+}
+
 DWORD DelayGetFileVersionInfoSize(const char* file, DWORD* handle)
 {
     typedef DWORD(WINAPI * Fn)(LPCSTR, LPDWORD);

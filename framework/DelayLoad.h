@@ -34,6 +34,8 @@ BOOL DelaySetCurrentDirectoryW(const wchar_t* path);
 DWORD DelayGetEnvironmentVariableW(const wchar_t* name, wchar_t* buffer, DWORD size);
 LONG DelayRegQueryValueExW(HKEY key, const wchar_t* name, DWORD* type, BYTE* data, DWORD* size);
 int DelayMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+BOOL DelayAppendMenuW(HMENU menu, UINT flags, UINT_PTR item, const wchar_t* text);
+LRESULT DelayDefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The version library; 0 or FALSE, with ERROR_PROC_NOT_FOUND, when it cannot
 // be loaded.

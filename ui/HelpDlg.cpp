@@ -2,6 +2,7 @@
 
 #include "app/Effects.h"
 #include "app/SetupApp.h"
+#include "framework/DelayLoad.h"
 #include "res/resource.h"
 #include "ui/Dpi.h"
 #include "ui/HelpText.h"
@@ -37,10 +38,19 @@ BOOL CHelpDlg::OnInitDialog()
     CDialog::OnInitDialog();
 
     if (HMENU menu = GetSystemMenu(m_hWnd, FALSE)) {
-        const std::string about = LoadResourceString(IDS_ABOUTBOX);
+        std::string about = LoadResourceString(IDS_ABOUTBOX);
         if (!about.empty()) {
             AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-            AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, about.c_str());
+            // A localized run's entry is the run's text (a medium may word
+            // it), wide where the system reads wide text.
+            const std::string utf8 = RunLocalized() ? RunTextUtf8({MessageId::AboutMenu, {}}) : "";
+            WideText wide;
+            std::string ansi;
+            if (!utf8.empty() && ReadsWideForms() && WideFromUtf8(utf8, wide))
+                DelayAppendMenuW(menu, MF_STRING, IDM_ABOUTBOX, wide.c_str());
+            else
+                AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX,
+                            !utf8.empty() && AnsiFromUtf8(utf8, ansi) ? ansi.c_str() : about.c_str());
         }
     }
 

@@ -1,5 +1,7 @@
 #include "ui/UiText.h"
 
+#include "framework/DelayLoad.h"
+
 #include "config/AnsiPath.h"
 
 #include <algorithm>
@@ -163,7 +165,7 @@ void SetRunTextUtf8(HWND window, const std::string& utf8, const std::string& eng
         // Our windows have ANSI procedures: a wide WM_SETTEXT through them
         // would pass the code page on the way. The default procedure keeps
         // the text as it is given.
-        DefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+        DelayDefWindowProcW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
         InvalidateRect(window, nullptr, TRUE);
         FitToText(window, wide);
         return;
