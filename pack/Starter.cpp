@@ -54,9 +54,12 @@ void ChooseTexts(const std::string& setting)
     if (!data || !ChooseStarterTexts(g_textData, SizeofResource(nullptr, found), setting, UiLanguage(),
                                      g_textAt))
         return;
-    // Windows 95 to Me show a text in the code page: one it cannot hold is
+    // Windows 95 to Me show a text in the code page, and so does the
+    // progress window (an ANSI window) everywhere: one it cannot hold is
     // shown in English rather than as question marks.
-    for (size_t i = 0; !WideCalls() && i < static_cast<size_t>(StarterText::Count); ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(StarterText::Count); ++i) {
+        if (WideCalls() && i != static_cast<size_t>(StarterText::Progress))
+            continue;
         BOOL lost = FALSE;
         WideCharToMultiByte(CP_ACP, 0, Text(static_cast<StarterText>(i)).c_str(), -1, nullptr, 0,
                             nullptr, &lost);
