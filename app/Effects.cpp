@@ -3,6 +3,7 @@
 #include "app/SetupApp.h"
 #include "framework/Dialog.h"
 #include "framework/DelayLoad.h"
+#include "framework/HeldPath.h"
 #include "process/WindowWatcher.h"
 #include "ui/UiText.h"
 
@@ -96,8 +97,13 @@ void CEffects::Begin(const std::string& logPath, RunMode mode)
         CloseHandle(m_hLog);
     m_hLog = nullptr;
     if (!logPath.empty()) {
-        HANDLE log = CreateFileA(logPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // Never through a link anywhere in its path, nor a file of several
+        // names: the one-file starter refuses the same log the same way.
+        std::vector<wchar_t> wide(logPath.size() + 1);
+        MultiByteToWideChar(CP_ACP, 0, logPath.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+        LogRefusal refused;
+        size_t reached;
+        HANDLE log = OpenLogForAppend(wide.data(), refused, reached);
         if (log != INVALID_HANDLE_VALUE) {
             // The byte-order mark tells viewers the encoding; a file that
             // has lines already keeps the form it has.

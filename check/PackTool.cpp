@@ -168,10 +168,7 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
     // The starter runs the program named in its seal: a file at the top of
     // the medium, its name short enough for the room there.
     const std::string program = exe.empty() ? std::string(kSetupEntry) : exe;
-    if (program.size() < 5 || program.size() >= kSealNameSize ||
-        !SameLetters(program.substr(program.size() - 4), ".exe") ||
-        program.find_first_of("\\/:") != std::string::npos ||
-        std::any_of(program.begin(), program.end(), [](char c) { return c <= ' ' || c > '~'; })) {
+    if (!IsSetupProgramName(program)) {
         err << "setup-pack: --exe " << exe << ": a one-file setup runs a program at the top of "
             << "the medium whose name ends in .exe, in printable ASCII without blanks and shorter "
             << "than " << kSealNameSize << " characters; nothing written\n";

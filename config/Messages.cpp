@@ -228,6 +228,10 @@ constexpr MessageEntry kMessages[] = {
      ""},
     {"StarterProgress", "Preparing the setup files... {percent} %",
      "Die Setup-Dateien werden vorbereitet... {percent} %", "percent", ""},
+    {"StarterLinkInFolder", "The setup files cannot be written to {folder}: {file} is a link to another place.",
+     "Die Setup-Dateien können nicht in {folder} geschrieben werden: {file} ist eine Verknüpfung mit "
+     "einem anderen Ort.",
+     "folder file", "file"},
 };
 static_assert(sizeof kMessages / sizeof kMessages[0] == static_cast<size_t>(MessageId::Count),
               "one entry per identifier");

@@ -69,6 +69,7 @@ enum class MessageId : unsigned char {
     StarterNotStarted,
     StarterExtractNeedsFolder,
     StarterProgress,
+    StarterLinkInFolder,
     Count
 };
 

@@ -21,6 +21,14 @@ namespace {
 CStarterLog g_log;
 StarterModes g_modes;
 
+// The run's user (the token's SID), whether it is elevated, the folder its
+// private folders go in ("" for none), and whether the program is the copy
+// a restart resumed with.
+std::vector<unsigned char> g_user;
+bool g_elevated;
+std::wstring g_base;
+bool g_resumed;
+
 // The texts of the language chosen among those setup-pack wrote, where
 // each begins in the resource (0: the English built in).
 const unsigned char* g_textData;
@@ -231,10 +239,8 @@ char g_setup[kSealNameSize] = "setup.exe";
 
 // The archive of the program's own file, checked as a whole and against the
 // seal; "" when it can be used, else what is wrong (for the log).
-std::string CheckArchive(CFileWindow& file, bool opened, const std::wstring& self, ZipIndex& index)
+std::string CheckArchive(CFileWindow& file, ZipIndex& index)
 {
-    if (!opened)
-        return "cannot read " + Utf8(self) + " (" + ErrorText(GetLastError()) + ")";
     index = ReadZipIndex(file);
     if (index.error != ZipError::None)
         return index.detail;
@@ -278,6 +284,10 @@ unsigned long ExtractOnly(CFileWindow& file, const ZipIndex& index, const std::w
     if (result == Unpacked::WriteFailed)
         return Fail(kStarterCannotExtract, StarterText::CannotWrite, dir,
                     Utf8(failed) + ": " + ErrorText(error));
+    if (result == Unpacked::Link)
+        return Fail(kStarterCannotExtract,
+                    FillStarterText(Text(StarterText::LinkInFolder), L"folder", dir, L"file", failed),
+                    "nothing is written through a link");
     g_log.Note("extracted " + NumberText(static_cast<long long>(index.entries.size())) +
                " entries into " + Utf8(dir));
     return 0;
@@ -368,62 +378,178 @@ void RemoveNow(const std::wstring& folder)
                            : "; they are removed at the next restart"));
 }
 
-// The value setup.exe writes for the run after a restart (through the ANSI
-// calls: a program path in one word).
-const char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-const char kResumeValue[] = "RestartAfterReboot";
+// The value setup.exe writes for the run after a restart (a program path in
+// one word), and the key it and installers write such entries under.
+const wchar_t kRunOnceKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const wchar_t kResumeValue[] = L"RestartAfterReboot";
 
-// The resume entry and the root it lies under; "" when there is none.
-std::string ReadResumeEntry(HKEY& root)
-{
-    for (HKEY candidate : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExA(candidate, kRunOnceKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-            continue;
-        std::vector<char> buf(2048);
-        DWORD type = 0, size = static_cast<DWORD>(buf.size() - 1);
-        const LONG result = RegQueryValueExA(key, kResumeValue, nullptr, &type,
-                                             reinterpret_cast<BYTE*>(buf.data()), &size);
-        RegCloseKey(key);
-        if (result == ERROR_SUCCESS && type == REG_SZ) {
-            root = candidate;
-            return std::string(buf.data());
-        }
+// The registry's wide calls, looked up: Windows 95 lacks them.
+struct WideRegistry {
+    typedef LONG(WINAPI * OpenFn)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
+    typedef LONG(WINAPI * EnumFn)(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
+    typedef LONG(WINAPI * SetFn)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
+    OpenFn open;
+    EnumFn enumerate;
+    SetFn set;
+    WideRegistry()
+    {
+        const HMODULE advapi = GetModuleHandleA("advapi32.dll");
+        open = reinterpret_cast<OpenFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegOpenKeyExW")));
+        enumerate = reinterpret_cast<EnumFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegEnumValueW")));
+        set = reinterpret_cast<SetFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegSetValueExW")));
     }
-    return std::string();
+    bool Available() const { return WideCalls() && open && enumerate && set; }
+};
+
+// A new folder below base, named prefix and random digits, never one that
+// exists: with its protection from the start, so that nobody can put a file
+// in it before us. "" when none can be made (error tells why).
+std::wstring NewFolder(const std::wstring& base, const char* prefix, SECURITY_ATTRIBUTES* security,
+                       DWORD& error)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        unsigned char random[8];
+        RandomBytes(random, sizeof random);
+        const std::wstring candidate = base + Widen(PrivateFolderName(random, sizeof random, prefix));
+        if (MakeFolder(candidate, security))
+            return candidate;
+        if ((error = GetLastError()) != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    return std::wstring();
+}
+
+// The protection of a folder of the run: the user (none: left out),
+// Administrators and SYSTEM. Where the token could not be read the user
+// would be locked out: then the folder's own (security stays null).
+struct FolderSecurity {
+    std::vector<unsigned char> descriptor;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, nullptr, FALSE};
+    SECURITY_ATTRIBUTES* security = nullptr;
+    explicit FolderSecurity(bool withUser)
+        : descriptor(PrivateFolderSecurity(withUser ? g_user : std::vector<unsigned char>()))
+    {
+        attributes.lpSecurityDescriptor = descriptor.data();
+        if (WideCalls() && (!withUser || !g_user.empty()))
+            security = &attributes;
+    }
+};
+
+// A copy of the one-file program (the bytes checked against its seal) in a
+// new folder that only Administrators and SYSTEM can write, or, for an entry
+// of the user's own, only the user and they: what a restart runs can then
+// be replaced by nobody else. "" when it cannot be made.
+std::wstring ResumeCopy(bool machine, const std::wstring& self, CFileWindow& file)
+{
+    const std::wstring base = TempBase(machine, g_user);
+    FolderSecurity protection(!machine);
+    DWORD error = 0;
+    const std::wstring folder =
+        base.empty() ? base : NewFolder(base, kResumeFolderPrefix, protection.security, error);
+    if (folder.empty())
+        return folder;
+    const std::wstring copy = folder + self.substr(self.find_last_of(L'\\'));
+    CHandle out(CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+    if (out.IsValid() && file.WriteTo(out.Get()))
+        return copy;
+    out.Close();
+    DeleteFileW(copy.c_str());
+    RemoveDirectoryW(folder.c_str());
+    return std::wstring();
+}
+
+// Every RunOnce entry (the machine's and the user's) that runs the one-file
+// program where it was started, or the setup program in the private folder,
+// runs a copy of the one-file program in a folder of its own after this:
+// the download folder can be written by the user (and other users), and the
+// private folder goes. The resumed copy runs itself again. The entries are
+// read and written in wide text, so that any folder name survives. resume
+// receives setup.exe's RestartAfterReboot entry as it stands afterwards;
+// true when an entry runs the program itself as it is named now (a resumed
+// copy, which must then stay).
+bool ProtectResumeEntries(const std::wstring& folder, const std::wstring& self, CFileWindow& file,
+                          std::string& resume)
+{
+    const WideRegistry registry;
+    if (!registry.Available())
+        return false;
+    const std::wstring setup = folder + L"\\" + Widen(g_setup);
+    const std::wstring forms[] = {self, ShortForm(self), setup, ShortForm(setup)};
+    bool runsSelf = false, found = false;
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        HKEY key = nullptr;
+        if (registry.open(root, kRunOnceKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+            continue;
+        std::wstring copy = g_resumed ? self : std::wstring();
+        wchar_t name[256], data[2048];
+        for (DWORD i = 0;; ++i) {
+            DWORD nameSize = 256, type = 0, size = sizeof data - sizeof(wchar_t);
+            const LONG result =
+                registry.enumerate(key, i, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+            if (result == ERROR_NO_MORE_ITEMS)
+                break;
+            if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+                continue;
+            data[size / sizeof(wchar_t)] = L'\0';
+            // setup.exe's own entry: the machine's first, as it writes it.
+            const bool taken = !found && !lstrcmpiW(name, kResumeValue);
+            found = found || taken;
+            std::wstring command = data, rest;
+            if (CommandRuns(command, forms, 4, rest)) {
+                if (copy.empty())
+                    copy = ResumeCopy(root == HKEY_LOCAL_MACHINE, self, file);
+                command = CommandOf(copy, rest);
+                if (copy.empty() ||
+                    registry.set(key, name, 0, type, reinterpret_cast<const BYTE*>(command.c_str()),
+                                 static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
+                    g_log.Note("the RunOnce entry " + Utf8(name) + " (" + Utf8(data) +
+                               ") cannot be made to run a protected copy");
+                    command = data;
+                } else {
+                    runsSelf = runsSelf || copy == self;
+                    g_log.Note("the RunOnce entry " + Utf8(name) + ": the restart resumes with " + Utf8(command));
+                }
+            }
+            if (taken)
+                resume = Utf8(command);
+        }
+        RegCloseKey(key);
+    }
+    return runsSelf;
+}
+
+// The copy a restart resumed with, once no entry runs it again. Windows
+// keeps the file of a running program: what cannot go now goes at the next
+// restart.
+void RemoveResumeCopy(const std::wstring& self)
+{
+    const std::wstring folder = self.substr(0, self.find_last_of(L'\\'));
+    const bool now = DeleteFileW(self.c_str()) != FALSE;
+    const bool later = now || MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    const bool folderNow = later && RemoveDirectoryW(folder.c_str());
+    if (folderNow || (later && MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)))
+        g_log.Note("the copy the restart resumed with, " + Utf8(self) +
+                   (now && folderNow ? ", is removed" : ", is removed at the next restart"));
+    else
+        g_log.Note("the copy the restart resumed with, " + Utf8(self) + ", cannot be removed (" +
+                   ErrorText(GetLastError()) + "): remove it when the setup has ended");
 }
 
 // A run that ended with a restart: the resume entry decides whether the
 // folder is still needed after it.
-void AfterRestartExit(const std::wstring& folder, const std::wstring& self, const JobCalls& calls,
+void AfterRestartExit(const std::wstring& folder, const std::string& resume, const JobCalls& calls,
                       HANDLE job)
 {
-    HKEY root = nullptr;
-    const std::string entry = WideCalls() ? ReadResumeEntry(root) : std::string();
     std::vector<std::string> forms = {Utf8(folder), Utf8(ShortForm(folder))};
-    ResumeNeeds needs = DecideResume(entry, forms, g_setup);
+    ResumeNeeds needs = DecideResume(resume, forms, g_setup);
     if (needs == ResumeNeeds::SetupInside) {
-        // The restart resumes with the one-file program, which unpacks a
-        // folder of its own: this one is needed no longer.
-        const std::wstring shortSelf = ShortForm(self);
-        const std::string program = Utf8(shortSelf.empty() ? self : shortSelf);
-        const std::string command =
-            program.find(' ') == std::string::npos ? program : "\"" + program + "\"";
-        HKEY key = nullptr;
-        bool rewritten = false;
-        if (RegOpenKeyExA(root, kRunOnceKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-            rewritten = RegSetValueExA(key, kResumeValue, 0, REG_SZ,
-                                       reinterpret_cast<const BYTE*>(command.c_str()),
-                                       static_cast<DWORD>(command.size() + 1)) == ERROR_SUCCESS;
-            RegCloseKey(key);
-        }
-        g_log.Note(rewritten ? "the restart resumes with " + command
-                             : "the resume entry cannot be changed: " + Utf8(folder) + " is kept");
-        if (!rewritten)
-            needs = ResumeNeeds::OtherInside;
+        // It was not changed to run the copy: the folder stays for it.
+        g_log.Note("the resume entry cannot be changed: " + Utf8(folder) + " is kept");
+        needs = ResumeNeeds::OtherInside;
     }
     if (needs == ResumeNeeds::OtherInside) {
-        g_log.Note("restart pending: " + Utf8(folder) + " is kept for " + entry +
+        g_log.Note("restart pending: " + Utf8(folder) + " is kept for " + resume +
                    "; remove it when the resumed setup has ended");
         return;
     }
@@ -449,48 +575,35 @@ void AfterRestartExit(const std::wstring& folder, const std::wstring& self, cons
     RemoveNow(folder);
 }
 
+// Not enough room for need bytes in the folder: the message that says how
+// much to free.
+unsigned long NoSpace(const std::wstring& folder, unsigned long long need, unsigned long long freeBytes)
+{
+    return Fail(kStarterCannotExtract,
+                FillStarterText(Text(StarterText::NoSpace), L"folder", folder, L"megabytes",
+                                Widen(NumberText(static_cast<long long>(
+                                    ((need > freeBytes ? need - freeBytes : 1) + 1048575) / 1048576)))),
+                "");
+}
+
 unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std::wstring& self,
                             const std::wstring& arguments)
 {
-    std::vector<unsigned char> user;
-    bool elevated = false;
     const bool nt = WideCalls();
-    if (nt)
-        TokenFacts(user, elevated);
-    const std::wstring base = TempBase(elevated);
+    const std::wstring& base = g_base;
     if (base.empty())
         return Fail(kStarterCannotExtract, StarterText::NoTempFolder, "");
 
     unsigned long long freeBytes = 0, cluster = 0;
     if (FreeSpace(base, freeBytes, cluster) && freeBytes < RoomNeeded(index, cluster))
-        return Fail(kStarterCannotExtract,
-                    FillStarterText(Text(StarterText::NoSpace), L"folder", base, L"megabytes",
-                                    Widen(NumberText(static_cast<long long>(
-                                        (RoomNeeded(index, cluster) - freeBytes + 1048575) / 1048576)))),
-                    "");
+        return NoSpace(base, RoomNeeded(index, cluster), freeBytes);
 
-    // A new folder, never one that exists: with its protection from the
-    // start, so nobody can put a file in it before us.
-    const std::vector<unsigned char> security = PrivateFolderSecurity(elevated ? std::vector<unsigned char>() : user);
-    SECURITY_ATTRIBUTES attributes = {sizeof attributes,
-                                      const_cast<unsigned char*>(security.data()), FALSE};
-    // Without the user's SID (a token that cannot be read) the user would be
-    // locked out: the temporary folder's own protection then.
-    const bool protect = nt && (elevated || !user.empty());
-    std::wstring folder;
+    FolderSecurity protection(!g_elevated);
     DWORD error = 0;
-    for (int attempt = 0; attempt < 16 && folder.empty(); ++attempt) {
-        unsigned char random[8];
-        RandomBytes(random, sizeof random);
-        const std::wstring candidate = base + Widen(PrivateFolderName(random, sizeof random));
-        if (MakeFolder(candidate, protect ? &attributes : nullptr))
-            folder = candidate;
-        else if ((error = GetLastError()) != ERROR_ALREADY_EXISTS)
-            break;
-    }
+    const std::wstring folder = NewFolder(base, "setup-", protection.security, error);
     if (folder.empty())
         return Fail(kStarterCannotExtract, StarterText::CannotMakeOwnFolder, base, ErrorText(error));
-    g_log.Note("private folder " + Utf8(folder) + (elevated ? " (elevated run)" : ""));
+    g_log.Note("private folder " + Utf8(folder) + (g_elevated ? " (elevated run)" : ""));
 
     std::wstring failed;
     const DWORD started = GetTickCount();
@@ -606,24 +719,85 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
     g_log.Note(std::string(g_setup) + " ended with exit code " +
                NumberText(static_cast<long long>(exitCode)));
 
+    std::string resume;
+    bool runsSelf;
     if (KeepsFolder(exitCode)) {
-        AfterRestartExit(folder, self, calls, job.Get());
-        return exitCode;
+        runsSelf = ProtectResumeEntries(folder, self, file, resume);
+        AfterRestartExit(folder, resume, calls, job.Get());
+    } else {
+        // Nothing is removed while a program started from the folder may
+        // still need it (the Java installer runs on after setup.exe): only
+        // once the job is empty. Without a job nothing tells when that is:
+        // the folder is left whole for the next restart.
+        const bool ended = job.Get() && WaitForEmptyJob(calls, job.Get());
+        runsSelf = ProtectResumeEntries(folder, self, file, resume);
+        if (ended)
+            RemoveNow(folder);
+        else
+            RemoveAtNextRestart(folder, job.Get() ? "programs started from the folder still run after an hour"
+                                                  : "no job object tells when the programs started from the folder end");
     }
-    // Nothing is removed while a program started from the folder may still
-    // need it (the Java installer runs on after setup.exe): only once the
-    // job is empty. Without a job nothing tells when that is: the folder is
-    // left whole for the next restart.
-    if (!job.Get()) {
-        RemoveAtNextRestart(folder, "no job object tells when the programs started from the folder end");
-        return exitCode;
-    }
-    if (!WaitForEmptyJob(calls, job.Get())) {
-        RemoveAtNextRestart(folder, "programs started from the folder still run after an hour");
-        return exitCode;
-    }
-    RemoveNow(folder);
+    if (g_resumed && !runsSelf)
+        RemoveResumeCopy(self);
     return exitCode;
+}
+
+// The download read into a private copy next to where its folder will go,
+// and its archive checked there: what is checked is what is unpacked.
+// Windows 95 to Me read the download itself. code 0: ready; else the run
+// ends with it and the message (detail: for the log).
+struct Opened {
+    unsigned long code = 0;
+    StarterText text = StarterText::Damaged;
+    std::string detail;
+    unsigned long long need = 0, freeBytes = 0;  // NoSpace
+};
+
+Opened OpenArchive(const std::wstring& self, CFileWindow& file, ZipIndex& index)
+{
+    Opened result;
+    if (!WideCalls()) {
+        if (!file.Open(self))
+            result.detail = "cannot read " + Utf8(self) + " (" + ErrorText(GetLastError()) + ")";
+    } else if (g_base.empty()) {
+        result.text = StarterText::NoTempFolder;
+    } else {
+        // Read sharing only: nobody writes, renames or deletes the download
+        // while it is read.
+        CHandle download(OpenFile(self, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN));
+        FolderSecurity protection(!g_elevated);
+        DWORD error = download.IsValid() ? ERROR_FILE_EXISTS : GetLastError();
+        for (int attempt = 0; download.IsValid() && attempt < 16 && error == ERROR_FILE_EXISTS; ++attempt) {
+            unsigned char random[8];
+            RandomBytes(random, sizeof random);
+            if (file.OpenCopy(download.Get(), g_base + Widen(PrivateFolderName(random, sizeof random)) + L".tmp",
+                              protection.security))
+                error = 0;
+            else
+                error = GetLastError();
+        }
+        unsigned long long cluster = 0;
+        if (!download.IsValid()) {
+            result.detail = "cannot read " + Utf8(self) + " (" + ErrorText(error) + ")";
+        } else if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+            result.text = StarterText::NoSpace;
+            DWORD high = 0;
+            result.need = GetFileSize(download.Get(), &high);
+            result.need |= static_cast<unsigned long long>(high) << 32;
+            FreeSpace(g_base, result.freeBytes, cluster);
+        } else if (error) {
+            result.text = StarterText::CannotMakeOwnFolder;
+            result.detail = ErrorText(error);
+        }
+    }
+    if (result.text != StarterText::Damaged || !result.detail.empty()) {
+        result.code = result.text == StarterText::Damaged ? kStarterDamaged : kStarterCannotExtract;
+        return result;
+    }
+    result.detail = CheckArchive(file, index);
+    if (!result.detail.empty())
+        result.code = kStarterDamaged;
+    return result;
 }
 
 }  // namespace
@@ -632,6 +806,18 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
 [[noreturn]] void StarterAbnormalEnd(const char* why) noexcept
 {
     EndAbnormally(g_log.Path(), why);
+}
+
+// The shipped starter begins here rather than in the C runtime's start-up
+// code (see CMakeLists.txt): it splits no command line, sets up no
+// floating point, thread-local data or signal handlers, and uses none of
+// that. msvcrt.dll sets itself up as it is loaded; the global constructors
+// run first, as the runtime would run them.
+extern "C" void __main();
+extern "C" void WINAPI StarterStart()
+{
+    __main();
+    ExitProcess(static_cast<UINT>(WinMain(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWDEFAULT)));
 }
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
@@ -652,15 +838,24 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         for (size_t i = 0; i + 1 < kSealNameSize; ++i)  // the last stays NUL
             g_setup[i] = static_cast<char>(g_archiveSeal[kSealSize + i]);
 
+    if (WideCalls())
+        TokenFacts(g_user, g_elevated);
+    g_base = TempBase(g_elevated, g_user);
+    g_resumed = WideCalls() && IsResumeCopy(Utf8(self), {Utf8(TempBase(true, g_user)), Utf8(TempBase(false, g_user))});
     CFileWindow file;
-    const bool opened = file.Open(self);
     ZipIndex index;
-    const std::string problem = CheckArchive(file, opened, self, index);
+    Opened opened;
+    if (!IsSetupProgramName(g_setup)) {
+        opened.code = kStarterDamaged;
+        opened.detail = "the seal names no program setup-pack writes";
+    } else {
+        opened = OpenArchive(self, file, index);
+    }
 
     // The setup's own log and modes, as it will read them, for the starter's
     // events too. Before the archive is known, only the command line tells.
     std::string ini;
-    if (problem.empty()) {
+    if (!opened.code) {
         std::string name = g_setup;
         name.replace(name.size() - 3, 3, "ini");
         const ZipEntry* entry = FindZipEntry(index, name.c_str());
@@ -669,13 +864,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     }
     g_modes = ReadStarterModes(ini, ansiArguments, ExpandEnvironment);
     // A download it cannot read speaks the user's language, among those it has.
-    ChooseTexts(problem.empty() || !g_modes.language.empty() ? g_modes.language : "auto");
+    ChooseTexts(!opened.code || !g_modes.language.empty() ? g_modes.language : "auto");
     if (!g_modes.logFile.empty())
         g_log.SetPath(FullPath(Widen(g_modes.logFile)));
     g_log.Note("started as " + Utf8(self));
 
-    if (!problem.empty())
-        return static_cast<int>(Fail(kStarterDamaged, StarterText::Damaged, problem));
+    if (opened.text == StarterText::NoSpace)
+        return static_cast<int>(NoSpace(g_base, opened.need, opened.freeBytes));
+    if (opened.code)
+        return static_cast<int>(Fail(opened.code, opened.text, g_base, opened.detail));
     if (extract.asked) {
         if (extract.dir.empty())
             return static_cast<int>(Fail(10, StarterText::ExtractNeedsFolder, ""));

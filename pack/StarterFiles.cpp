@@ -1,6 +1,8 @@
 #include "pack/StarterFiles.h"
 
 #include "app/EffectRules.h"
+#include "framework/HeldPath.h"
+#include "pack/StarterRules.h"
 
 #include <algorithm>
 
@@ -77,11 +79,16 @@ bool Rename(const std::wstring& from, const std::wstring& to)
                        : MoveFileA(Narrow(from).c_str(), Narrow(to).c_str()) != FALSE;
 }
 
-// Removes one entry (a file, an empty folder or a link itself) as asked.
-bool RemoveEntry(const std::wstring& path, bool folder, Removal how, RemovalCount& count)
+// Removes one entry (a file, an empty folder or a link itself) as asked. A
+// link to a folder may be a file to the system and the other way round: it
+// goes by whichever call removes it.
+bool RemoveEntry(const std::wstring& path, bool folder, Removal how, RemovalCount& count,
+                 bool link = false)
 {
     if (how != Removal::AtRestart) {
         if (folder ? RemoveFolder(path) : DeleteOne(path))
+            return true;
+        if (link && (folder ? DeleteOne(path) : RemoveFolder(path)))
             return true;
         count.error = GetLastError();
         if (how == Removal::Now) {
@@ -203,22 +210,62 @@ std::wstring WithBackslash(std::wstring dir)
     return dir;
 }
 
-std::wstring TempBase(bool elevated)
+namespace {
+
+// Whether the folder is there and its owner is one only an administrator
+// (or the user of the run) can be: whoever owns the folder the private
+// folders go in can change what is in it. Windows 95 to Me know no owners.
+bool UsableBase(const std::wstring& folder, const std::vector<unsigned char>& user)
+{
+    const DWORD attributes = Attributes(folder);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    typedef BOOL(WINAPI * SecurityFn)(HANDLE, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, DWORD, LPDWORD);
+    const auto security = reinterpret_cast<SecurityFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("advapi32.dll"), "GetKernelObjectSecurity")));
+    if (!WideCalls() || !security)
+        return true;
+    CHandle held(CreateFileW(folder.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    // An owner and the descriptor around it fit: a SID is at most 68 bytes.
+    union {
+        SECURITY_DESCRIPTOR descriptor;
+        unsigned char bytes[256];
+    } buffer;
+    DWORD needed = 0;
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (!held.IsValid() ||
+        !security(held.Get(), OWNER_SECURITY_INFORMATION, &buffer, sizeof buffer, &needed) ||
+        !GetSecurityDescriptorOwner(&buffer, &owner, &defaulted) || !owner)
+        return false;
+    const auto* sid = static_cast<const unsigned char*>(owner);
+    return TrustedOwner(std::vector<unsigned char>(sid, sid + GetLengthSid(owner)), user);
+}
+
+}  // namespace
+
+std::wstring TempBase(bool elevated, const std::vector<unsigned char>& user)
 {
     if (elevated) {
+        // The system's own Windows folder: on a terminal server the other
+        // call names the user's private one, which the user owns.
+        typedef UINT(WINAPI * WindowsFolderFn)(LPWSTR, UINT);
+        const auto systemWindows = reinterpret_cast<WindowsFolderFn>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetSystemWindowsDirectoryW")));
         wchar_t windows[MAX_PATH + 1];
-        const UINT n = GetWindowsDirectoryW(windows, MAX_PATH + 1);
+        const UINT n = systemWindows ? systemWindows(windows, MAX_PATH + 1)
+                                     : GetWindowsDirectoryW(windows, MAX_PATH + 1);
         if (n && n <= MAX_PATH) {
             const std::wstring temp = WithBackslash(std::wstring(windows, n)) + L"Temp";
-            const DWORD attributes = Attributes(temp);
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            if (UsableBase(temp, user))
                 return temp + L"\\";
         }
     }
     const std::wstring temp =
         WideCalls() ? SystemText<wchar_t>([](wchar_t* b, DWORD n) { return GetTempPathW(n, b); })
                     : Widen(SystemText<char>([](char* b, DWORD n) { return GetTempPathA(n, b); }));
-    return temp.empty() ? temp : WithBackslash(temp);
+    return temp.empty() || !UsableBase(temp, user) ? std::wstring() : WithBackslash(temp);
 }
 
 DWORD Attributes(const std::wstring& path)
@@ -330,7 +377,7 @@ bool RemoveTree(const std::wstring& dir, Removal how, RemovalCount& count)
              !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
             hold.Close();
             return RemoveEntry(dir, (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, how,
-                               count);
+                               count, true);
         }
     }
     bool gone = true;
@@ -343,7 +390,7 @@ bool RemoveTree(const std::wstring& dir, Removal how, RemovalCount& count)
         const bool folder = (found & FILE_ATTRIBUTE_DIRECTORY) != 0;
         if (found & FILE_ATTRIBUTE_REPARSE_POINT) {
             // A link goes itself; what it points to stays as it is.
-            gone = RemoveEntry(path, folder, how, count) && gone;
+            gone = RemoveEntry(path, folder, how, count, true) && gone;
             continue;
         }
         if (folder) {
@@ -380,6 +427,31 @@ bool CFileWindow::Open(const std::wstring& path)
     // Read sharing only: nobody writes, renames or deletes the file while it
     // is read.
     m_file.Attach(OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    return Map();
+}
+
+bool CFileWindow::OpenCopy(HANDLE source, const std::wstring& copy, SECURITY_ATTRIBUTES* security)
+{
+    // Shared with nobody, and gone when the starter ends, however it ends.
+    m_file.Attach(CreateFileW(copy.c_str(), GENERIC_READ | GENERIC_WRITE, 0, security, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!m_file.IsValid())
+        return false;
+    std::vector<unsigned char> buffer(1 << 20);
+    SetFilePointer(source, 0, nullptr, FILE_BEGIN);
+    for (;;) {
+        DWORD got = 0, wrote = 0;
+        if (!ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
+            return false;
+        if (!got)
+            return Map();
+        if (!WriteFile(m_file.Get(), buffer.data(), got, &wrote, nullptr) || wrote != got)
+            return false;
+    }
+}
+
+bool CFileWindow::Map()
+{
     if (!m_file.IsValid())
         return false;
     DWORD high = 0;
@@ -395,6 +467,19 @@ bool CFileWindow::Open(const std::wstring& path)
     if (system.dwAllocationGranularity)
         m_granularity = system.dwAllocationGranularity;
     return m_mapping.Get() != nullptr;
+}
+
+bool CFileWindow::WriteTo(HANDLE out)
+{
+    for (uint64_t at = 0; at < m_size;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(m_size - at, 1 << 20));
+        const unsigned char* p = View(at, n);
+        DWORD wrote = 0;
+        if (!p || !WriteFile(out, p, static_cast<DWORD>(n), &wrote, nullptr) || wrote != n)
+            return false;
+        at += n;
+    }
+    return true;
 }
 
 const unsigned char* CFileWindow::View(uint64_t offset, size_t count)
@@ -440,10 +525,48 @@ bool WritePiece(void* context, const unsigned char* p, size_t n)
 
 }  // namespace
 
+namespace {
+
+// Every handle the unpacking opened, closed when it ends; each marked when
+// it is of something the unpacking made, for the undo.
+struct HeldHandles {
+    std::vector<std::pair<HANDLE, bool>> all;
+    ~HeldHandles()
+    {
+        for (const auto& h : all)
+            if (h.first)
+                CloseHandle(h.first);
+    }
+    HANDLE Keep(CHandle& h, bool made)
+    {
+        all.emplace_back(h.Detach(), made);
+        return all.back().first;
+    }
+    // What was made goes again, the last first, each through its own
+    // handle: a name swapped meanwhile takes nothing else with it. A folder
+    // goes only once what was in it has: its handle closes last.
+    void Undo()
+    {
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (it->second) {
+                DeleteHeld(it->first);
+                CloseHandle(it->first);
+                it->first = nullptr;
+            }
+    }
+};
+
+}  // namespace
+
 Unpacked Unpack(CZipBytes& file, const ZipIndex& index, const std::wstring& folder, bool staged,
                 UnpackProgress* progress, std::wstring& failedPath, DWORD& error)
 {
     unsigned long long done = 0;
+    // The NT family walks below the folder on handles (a link there is
+    // refused, a folder swapped meanwhile changes nothing); Windows 95 to Me,
+    // which know no links, use the paths.
+    const bool held = HeldCalls();
+    HeldHandles handles;
     std::vector<std::wstring> madeFolders, written;
     std::wstring partial;
     auto fail = [&](Unpacked result) {
@@ -451,6 +574,7 @@ Unpacked Unpack(CZipBytes& file, const ZipIndex& index, const std::wstring& fold
         if (staged) {
             // Nothing of this run stays behind: a second run finds the
             // folder as it was.
+            handles.Undo();
             if (!partial.empty())
                 DeleteOne(partial);
             for (auto it = written.rbegin(); it != written.rend(); ++it)
@@ -460,6 +584,20 @@ Unpacked Unpack(CZipBytes& file, const ZipIndex& index, const std::wstring& fold
         }
         return result;
     };
+    CHandle top;
+    HANDLE root = nullptr;
+    if (held) {
+        failedPath = folder.substr(0, folder.size() - 1);
+        const HeldOpen opened = OpenHeldFolder(failedPath.c_str(), top);
+        if (opened == HeldOpen::Link)
+            return Unpacked::Link;
+        if (opened == HeldOpen::Failed)
+            return fail(Unpacked::WriteFailed);
+        root = handles.Keep(top, false);
+    }
+    // The folder last walked to, below the top one, and its handle.
+    std::wstring heldName;
+    HANDLE heldFolder = root;
     for (const ZipEntry& e : index.entries) {
         std::wstring path = folder;
         for (char c : e.name)  // printable ASCII, checked by the reader
@@ -471,21 +609,59 @@ Unpacked Unpack(CZipBytes& file, const ZipIndex& index, const std::wstring& fold
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return fail(Unpacked::WriteFailed);
         }
-        if (e.folder) {
-            if (!MakeFolders(path, &madeFolders))
+        const size_t slash = path.find_last_of(L'\\');
+        const std::wstring parent = e.folder ? path : path.substr(0, slash);
+        if (!held) {
+            if (!MakeFolders(parent, &madeFolders))
                 return fail(Unpacked::WriteFailed);
-            continue;
+            if (e.folder)
+                continue;
+        } else if (parent.size() < folder.size()) {
+            heldName.clear();
+            heldFolder = root;
+        } else if (parent.substr(folder.size()) != heldName) {
+            // Each folder from the top, opened below the one before it.
+            HANDLE at = root;
+            for (size_t from = folder.size(); from <= parent.size();) {
+                size_t to = parent.find(L'\\', from);
+                if (to == std::wstring::npos)
+                    to = parent.size();
+                CHandle next;
+                const std::wstring reached = parent.substr(0, to);
+                const HeldOpen opened = OpenHeld(at, reached.c_str() + from, to - from, reached.c_str(), true,
+                                                 DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, kHeldOpenIf, next);
+                if (opened == HeldOpen::Link) {
+                    failedPath = parent.substr(0, to);
+                    return fail(Unpacked::Link);
+                }
+                if (opened == HeldOpen::Failed)
+                    return fail(Unpacked::WriteFailed);
+                at = handles.Keep(next, opened == HeldOpen::Created);
+                from = to + 1;
+            }
+            heldName = parent.substr(folder.size());
+            heldFolder = at;
         }
-        if (!MakeFolders(path.substr(0, path.find_last_of(L'\\')), &madeFolders))
-            return fail(Unpacked::WriteFailed);
+        if (e.folder)
+            continue;
+        const std::wstring leaf = path.substr(slash + 1);
         const std::wstring target = staged ? path + L".setup-partial" : path;
-        CHandle out(OpenFile(target, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
-        if (!out.IsValid())
-            return fail(Unpacked::WriteFailed);
-        if (staged)
-            partial = target;
+        CHandle out;
+        if (held) {
+            if (OpenHeld(heldFolder, target.c_str() + slash + 1, target.size() - slash - 1, target.c_str(), false,
+                         GENERIC_WRITE | DELETE, 0, kHeldCreate, out) != HeldOpen::Created)
+                return fail(Unpacked::WriteFailed);
+        } else {
+            out.Attach(OpenFile(target, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
+            if (!out.IsValid())
+                return fail(Unpacked::WriteFailed);
+            if (staged)
+                partial = target;
+        }
         Writing writing = {out.Get(), &done, index.totalSize, progress};
         const ExtractStatus status = ExtractZipEntry(file, e, WritePiece, &writing);
+        // Held for the undo while -extract runs; else done with.
+        HANDLE kept = held && staged ? handles.Keep(out, true) : nullptr;
         out.Close();
         if (status == ExtractStatus::Damaged)
             return fail(Unpacked::Damaged);
@@ -494,10 +670,12 @@ Unpacked Unpack(CZipBytes& file, const ZipIndex& index, const std::wstring& fold
         if (staged) {
             // Its own name only now that the CRC matched; never over a file
             // that appeared meanwhile.
-            if (!Rename(target, path))
+            if (held ? !RenameHeld(kept, heldFolder, leaf.c_str(), leaf.size()) : !Rename(target, path))
                 return fail(Unpacked::WriteFailed);
-            partial.clear();
-            written.push_back(path);
+            if (!held) {
+                partial.clear();
+                written.push_back(path);
+            }
         }
     }
     failedPath.clear();
@@ -514,27 +692,18 @@ HANDLE CStarterLog::OpenForAppend()
 {
     if (m_path.empty())
         return INVALID_HANDLE_VALUE;
-    if (!WideCalls())
-        return CreateFileA(Narrow(m_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    // The link itself is opened, never what it points to, and looked at
-    // through the handle.
-    HANDLE file = CreateFileW(m_path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ,
-                              nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return file;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (GetFileInformationByHandle(file, &info) &&
-        ((info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
-         info.nNumberOfLinks > 1)) {
-        CloseHandle(file);
-        m_refusal = "the log " + Utf8(m_path) +
-                    (info.nNumberOfLinks > 1 ? " has more than one name (a hard link)"
-                                             : " is a link") +
+    LogRefusal why;
+    size_t reached;
+    const HANDLE file = OpenLogForAppend(m_path.c_str(), why, reached);
+    if (why != LogRefusal::None) {
+        const std::wstring full = FullPath(m_path);
+        m_refusal = "the log " + Utf8(full) +
+                    (why == LogRefusal::LinkFile     ? " is a link"
+                     : why == LogRefusal::LinkFolder ? " lies in " + Utf8(full.substr(0, reached)) + ", a link"
+                     : why == LogRefusal::HardLink   ? " has more than one name (a hard link)"
+                                                     : " lies on no drive or share") +
                     ": the one-file setup does not write to it";
         m_path.clear();
-        return INVALID_HANDLE_VALUE;
     }
     return file;
 }

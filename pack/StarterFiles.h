@@ -30,9 +30,12 @@ std::wstring OwnPath();
 std::wstring FullPath(const std::wstring& path);
 std::wstring WithBackslash(std::wstring dir);
 
-// The folder for the private folder: %WINDIR%\Temp for an elevated run,
+// The folder for the private folder: the system's %WINDIR%\Temp for an
+// elevated run (not the user's own Windows folder of a terminal server),
 // else the user's temporary folder; with a trailing backslash, "" for none.
-std::wstring TempBase(bool elevated);
+// A folder owned by anyone but Administrators, SYSTEM, the installer
+// service or the user of the run (user: the token's SID) is passed over.
+std::wstring TempBase(bool elevated, const std::vector<unsigned char>& user);
 
 DWORD Attributes(const std::wstring& path);
 HANDLE OpenFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
@@ -74,15 +77,27 @@ bool RemoveTree(const std::wstring& dir, Removal how, RemovalCount& count);
 // The program's own file, read through a window that moves, so that a
 // program of any size that setup-pack writes can be read by a 32-bit
 // process. Opened for reading only and denying others write and delete
-// access for as long as it is open.
+// access for as long as it is open; or a private copy of it.
 class CFileWindow : public CZipBytes {
 public:
     CFileWindow() : CZipBytes(0) {}
     ~CFileWindow() override;
     bool Open(const std::wstring& path);
+    // The file open at source read once, start to end, into a new file at
+    // copy (made with that security, shared with nobody, deleted when the
+    // starter ends however it ends), and the copy read from then on: what is
+    // checked and what is unpacked are the same bytes, whatever happens to
+    // the source meanwhile (a view of it mapped for writing before it was
+    // opened, a network folder that answers a second read otherwise). False
+    // with GetLastError() when it cannot be made (ERROR_FILE_EXISTS: copy
+    // exists).
+    bool OpenCopy(HANDLE source, const std::wstring& copy, SECURITY_ATTRIBUTES* security);
     const unsigned char* View(uint64_t offset, size_t count) override;
+    // Every byte of the file into out.
+    bool WriteTo(HANDLE out);
 
 private:
+    bool Map();
     void Unmap();
 
     CHandle m_file;
@@ -93,13 +108,20 @@ private:
     DWORD m_granularity = 65536;
 };
 
-enum class Unpacked { Ok, Damaged, WriteFailed };
+// Link: a link (a junction, a symbolic link, any reparse point) in the
+// folder or as the folder itself, where a folder or file of the archive goes:
+// nothing is written through it.
+enum class Unpacked { Ok, Damaged, WriteFailed, Link };
 
 // Writes every entry below folder (ending in a backslash); files are made
 // new, never written over. With staged, each file is written under a
 // temporary name and takes its own name once its CRC matched, and on any
 // failure everything this call wrote is removed again (-extract, into a
-// folder that holds other files). failedPath names the file that failed.
+// folder that holds other files). failedPath names the file that failed
+// (or the link). On the NT family every folder below folder, and folder
+// itself, is opened below the one before it on a handle, files are made and
+// undone through handles: no link is followed, and a folder renamed or
+// swapped for a link meanwhile redirects nothing.
 struct UnpackProgress;
 Unpacked Unpack(CZipBytes& file, const ZipIndex& index, const std::wstring& folder, bool staged,
                 UnpackProgress* progress, std::wstring& failedPath, DWORD& error);
@@ -115,9 +137,11 @@ protected:
 // The starter's lines in the setup's log (app/Effects.cpp writes the same
 // form, in UTF-8; in the code page on Windows 95 to Me, which know no UTF-8).
 // The file is opened for each line: setup.exe keeps it to
-// itself while it runs. A log that is a link (a reparse point, or a file
-// with more than one name) is refused: an elevated starter never writes
-// through one; Refusal() tells why, for setup.exe's own log.
+// itself while it runs. A log that is a link, lies in a folder that is
+// one (a reparse point anywhere in its path), or has more than one name is
+// refused (framework/HeldPath.h, which setup.exe opens its log with too):
+// an elevated starter never writes through one; Refusal() tells why, for
+// setup.exe's own log.
 class CStarterLog {
 public:
     void SetPath(const std::wstring& path);

@@ -4,9 +4,11 @@
 #include "config/Options.h"
 #include "config/SecurityDescriptor.h"
 #include "config/Settings.h"
+#include "pack/ArchiveSeal.h"
 
 const char kSetupEntry[] = "setup.exe";
 const char kOneFileVariable[] = "SETUP_ONE_FILE";
+const char kResumeFolderPrefix[] = "setup-resume-";
 
 namespace {
 
@@ -94,10 +96,10 @@ StarterModes ReadStarterModes(const std::string& iniBytes, const std::string& ar
     return modes;
 }
 
-std::string PrivateFolderName(const unsigned char* random, size_t count)
+std::string PrivateFolderName(const unsigned char* random, size_t count, const char* prefix)
 {
     static const char hex[] = "0123456789abcdef";
-    std::string name = "setup-";
+    std::string name = prefix;
     for (size_t i = 0; i < count; ++i) {
         name += hex[random[i] >> 4];
         name += hex[random[i] & 15];
@@ -117,6 +119,21 @@ const std::vector<unsigned char>& SystemSid()
 {
     static const std::vector<unsigned char> sid = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
     return sid;
+}
+
+const std::vector<unsigned char>& InstallerServiceSid()
+{
+    // S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464
+    static const std::vector<unsigned char> sid = {
+        1, 6, 0, 0, 0, 0, 0, 5, 0x50, 0, 0, 0, 0xb5, 0x89, 0xfb, 0x38, 0x19, 0x84, 0xc2, 0xcb,
+        0x5c, 0x6c, 0x23, 0x6d, 0x57, 0x00, 0x77, 0x6e, 0xc0, 0x02, 0x64, 0x87};
+    return sid;
+}
+
+bool TrustedOwner(const std::vector<unsigned char>& owner, const std::vector<unsigned char>& user)
+{
+    return !owner.empty() && (owner == AdministratorsSid() || owner == SystemSid() ||
+                              owner == InstallerServiceSid() || owner == user);
 }
 
 std::vector<unsigned char> PrivateFolderSecurity(const std::vector<unsigned char>& userSid)
@@ -188,4 +205,33 @@ bool IsRelativePath(const std::string& path)
 {
     return !(path.size() >= 2 && (path[1] == ':' || (path[0] == '\\' && path[1] == '\\'))) &&
            !(path.size() >= 1 && (path[0] == '\\' || path[0] == '/'));
+}
+
+bool IsResumeCopy(const std::string& program, const std::vector<std::string>& bases)
+{
+    const size_t slash = program.find_last_of('\\');
+    if (slash == std::string::npos)
+        return false;
+    const size_t start = program.find_last_of('\\', slash - 1);
+    if (start == std::string::npos)
+        return false;
+    const std::string folder = program.substr(start + 1, slash - start - 1);
+    const size_t prefix = sizeof kResumeFolderPrefix - 1;
+    if (folder.size() != prefix + 16 || !EqualNoCase(folder.substr(0, prefix), kResumeFolderPrefix) ||
+        folder.find_first_not_of("0123456789abcdefABCDEF", prefix) != std::string::npos)
+        return false;
+    for (const std::string& base : bases)
+        if (!base.empty() && EqualNoCase(program.substr(0, start + 1), base))
+            return true;
+    return false;
+}
+
+bool IsSetupProgramName(const std::string& name)
+{
+    if (name.size() < 5 || name.size() >= kSealNameSize || !EqualNoCase(name.substr(name.size() - 4), ".exe"))
+        return false;
+    for (char c : name)
+        if (c <= ' ' || c > '~' || c == '\\' || c == '/' || c == ':')
+            return false;
+    return true;
 }

@@ -53,12 +53,79 @@ struct StarterModes {
 StarterModes ReadStarterModes(const std::string& iniBytes, const std::string& arguments,
                               std::string (*expand)(const std::string&));
 
-// "setup-" and the random bytes in hexadecimal.
-std::string PrivateFolderName(const unsigned char* random, size_t count);
+// "setup-" and the random bytes in hexadecimal (prefix: another beginning).
+std::string PrivateFolderName(const unsigned char* random, size_t count, const char* prefix = "setup-");
 
-// S-1-5-32-544 and S-1-5-18.
+// The beginning of the name of a folder that holds the copy of a one-file
+// program that a restart resumes with.
+extern const char kResumeFolderPrefix[];
+
+// Whether a program path (UTF-8) is such a copy: its folder is the prefix
+// and 16 hexadecimal digits, directly below one of the bases (with their
+// trailing backslash). Letter case does not count.
+bool IsResumeCopy(const std::string& program, const std::vector<std::string>& bases);
+
+// Whether a setup program's name is one setup-pack writes into the seal: a
+// name ending in .exe, printable ASCII without blanks or folders, shorter
+// than the room behind the digest.
+bool IsSetupProgramName(const std::string& name);
+
+// Whether a command (a RunOnce entry, as Windows runs it: the program
+// quoted up to the next quote, else up to the first blank) runs one of the
+// count programs in forms, ASCII letter case aside; rest receives what
+// follows the program, as it stands. In either width of text.
+template <typename Text>
+bool CommandRuns(const Text& command, const Text* forms, size_t count, Text& rest)
+{
+    size_t i = command.find_first_not_of(' ');
+    if (i == Text::npos)
+        return false;
+    size_t end;
+    Text program;
+    if (command[i] == '"') {
+        end = command.find('"', i + 1);
+        program = command.substr(i + 1, end - i - 1);
+        end = end == Text::npos ? end : end + 1;
+    } else {
+        end = command.find(' ', i);
+        program = command.substr(i, end - i);
+    }
+    for (size_t f = 0; f < count; ++f) {
+        const Text& form = forms[f];
+        if (form.empty() || form.size() != program.size())
+            continue;
+        size_t c = 0;
+        while (c < form.size() && (form[c] | 0x20) == (program[c] | 0x20) &&
+               ((form[c] | 0x20) - 'a' < 26u || form[c] == program[c]))
+            ++c;
+        if (c == form.size()) {
+            rest = end == Text::npos ? Text() : command.substr(end);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A command running program, quoted when it holds a blank, then rest.
+template <typename Text>
+Text CommandOf(const Text& program, const Text& rest)
+{
+    if (program.find(' ') == Text::npos)
+        return program + rest;
+    Text quoted(1, '"');
+    return quoted + program + quoted + rest;
+}
+
+// Whether the owner of the folder the private folders go in is one that
+// only an administrator can be: Administrators, SYSTEM, the installer
+// service, or the user of the run itself (an elevated administrator, or the
+// user whose temporary folder it is). Binary SIDs.
+bool TrustedOwner(const std::vector<unsigned char>& owner, const std::vector<unsigned char>& user);
+
+// S-1-5-32-544, S-1-5-18 and the installer service's.
 const std::vector<unsigned char>& AdministratorsSid();
 const std::vector<unsigned char>& SystemSid();
+const std::vector<unsigned char>& InstallerServiceSid();
 
 // The descriptor of the private folder: full control for the user (left out
 // when the run is elevated and empty is given), Administrators and SYSTEM,

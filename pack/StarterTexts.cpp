@@ -18,7 +18,8 @@ const char kEnglish[] =
     "The setup cannot make its folder in {folder}.\0"
     "The setup program could not be started.\0"
     "The option -extract needs the folder to write the setup files into.\0"
-    "Preparing the setup files... {percent} %";
+    "Preparing the setup files... {percent} %\0"
+    "The setup files cannot be written to {folder}: {file} is a link to another place.";
 
 }  // namespace
 

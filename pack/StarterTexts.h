@@ -23,6 +23,7 @@ enum class StarterText {
     NotStarted,
     ExtractNeedsFolder,
     Progress,             // {percent}
+    LinkInFolder,         // {folder} {file}
     Count
 };
 
