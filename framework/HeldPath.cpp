@@ -74,7 +74,8 @@ bool IsLink(HANDLE held, const wchar_t* path)
 bool HeldCalls()
 {
     const NativeCalls& calls = Native();
-    return calls.create && calls.setInformation && (GetVersion() & 0x80000000u) == 0;
+    // Windows 98 and Me have an ntdll without them.
+    return calls.create && calls.setInformation;
 }
 
 HeldOpen OpenHeld(HANDLE parent, const wchar_t* name, size_t length, const wchar_t* path, bool folder,
@@ -142,11 +143,11 @@ bool RenameHeld(HANDLE file, HANDLE folder, const wchar_t* name, size_t length)
     return Succeeded(Native().setInformation(file, &io, info, sizeof buffer, kRenameInformation));
 }
 
-bool DeleteHeld(HANDLE held)
+bool DeleteHeld(HANDLE held, bool remove)
 {
-    BOOLEAN remove = TRUE;
+    BOOLEAN disposition = remove;
     IO_STATUS_BLOCK io = {};
-    return Succeeded(Native().setInformation(held, &io, &remove, sizeof remove, kDispositionInformation));
+    return Succeeded(Native().setInformation(held, &io, &disposition, sizeof disposition, kDispositionInformation));
 }
 
 HANDLE OpenLogForAppend(const wchar_t* path, LogRefusal& why, size_t& reached)

@@ -45,8 +45,9 @@ HeldOpen OpenHeldFolder(const wchar_t* path, CHandle& out);
 bool RenameHeld(HANDLE file, HANDLE folder, const wchar_t* name, size_t length);
 
 // Marks the file or empty folder held for deletion: it goes when its last
-// handle closes. Opened with DELETE access.
-bool DeleteHeld(HANDLE held);
+// handle closes (remove false: it stays after all). Opened with DELETE
+// access.
+bool DeleteHeld(HANDLE held, bool remove = true);
 
 // Why a log was not opened.
 enum class LogRefusal {

@@ -29,6 +29,12 @@ bool g_elevated;
 std::wstring g_base;
 bool g_resumed;
 
+// The private copy of the download (the NT family), the folder it lies in,
+// and whether a restart runs it (it then stays).
+std::wstring g_copy;
+std::wstring g_copyFolder;
+bool g_copyKept;
+
 // The texts of the language chosen among those setup-pack wrote, where
 // each begins in the resource (0: the English built in).
 const unsigned char* g_textData;
@@ -74,6 +80,12 @@ void ChooseTexts(const std::string& setting)
         if (lost)
             g_textAt[i] = 0;
     }
+}
+
+// A line of the log about a file or folder: before, a blank, the path, after.
+void Note(const char* before, const std::wstring& path, const std::string& after = std::string())
+{
+    g_log.Note(before + (' ' + Utf8(path)) + after);
 }
 
 // A message to the user and its line in the log.
@@ -287,7 +299,7 @@ unsigned long ExtractOnly(CFileWindow& file, const ZipIndex& index, const std::w
     if (result == Unpacked::Link)
         return Fail(kStarterCannotExtract,
                     FillStarterText(Text(StarterText::LinkInFolder), L"folder", dir, L"file", failed),
-                    "nothing is written through a link");
+                    "");
     g_log.Note("extracted " + NumberText(static_cast<long long>(index.entries.size())) +
                " entries into " + Utf8(dir));
     return 0;
@@ -348,11 +360,11 @@ void RemoveAtNextRestart(const std::wstring& folder, const char* why)
 {
     RemovalCount count;
     if (RemoveTree(folder, Removal::AtRestart, count))
-        g_log.Note(std::string(why) + ": " + Utf8(folder) + " is left whole and removed at the next restart");
+        Note(why, folder, " is left whole and removed at the next restart");
     else
-        g_log.Note(std::string(why) + ": " + Utf8(folder) +
-                   " is left whole; Windows cannot remove it at the next restart (" +
-                   ErrorText(count.error) + "): remove it when the setup has ended");
+        Note(why, folder,
+             " is left whole; Windows cannot remove it at the next restart (" + ErrorText(count.error) +
+                 "): remove it when the setup has ended");
 }
 
 // The folder now, once nothing runs from it; what cannot go now goes at the
@@ -365,7 +377,7 @@ void RemoveNow(const std::wstring& folder)
     for (int attempt = 0; attempt < 20; ++attempt) {
         count = RemovalCount();
         if (RemoveTree(folder, Removal::Now, count)) {
-            g_log.Note("removed " + Utf8(folder));
+            Note("removed", folder);
             return;
         }
         Sleep(500);
@@ -380,25 +392,22 @@ void RemoveNow(const std::wstring& folder)
 
 // The value setup.exe writes for the run after a restart (a program path in
 // one word), and the key it and installers write such entries under.
-const wchar_t kRunOnceKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+const char kRunOnceKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
 const wchar_t kResumeValue[] = L"RestartAfterReboot";
 
 // The registry's wide calls, looked up: Windows 95 lacks them.
 struct WideRegistry {
-    typedef LONG(WINAPI * OpenFn)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
     typedef LONG(WINAPI * EnumFn)(HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
     typedef LONG(WINAPI * SetFn)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
-    OpenFn open;
     EnumFn enumerate;
     SetFn set;
     WideRegistry()
     {
         const HMODULE advapi = GetModuleHandleA("advapi32.dll");
-        open = reinterpret_cast<OpenFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegOpenKeyExW")));
         enumerate = reinterpret_cast<EnumFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegEnumValueW")));
         set = reinterpret_cast<SetFn>(reinterpret_cast<void*>(GetProcAddress(advapi, "RegSetValueExW")));
     }
-    bool Available() const { return WideCalls() && open && enumerate && set; }
+    bool Available() const { return WideCalls() && enumerate && set; }
 };
 
 // A new folder below base, named prefix and random digits, never one that
@@ -419,69 +428,45 @@ std::wstring NewFolder(const std::wstring& base, const char* prefix, SECURITY_AT
     return std::wstring();
 }
 
-// The protection of a folder of the run: the user (none: left out),
-// Administrators and SYSTEM. Where the token could not be read the user
-// would be locked out: then the folder's own (security stays null).
+// The protection of a folder of the run: the user (none: left out; else
+// with that access), Administrators and SYSTEM. Where the token could not be
+// read the user would be locked out: then the folder's own (security stays
+// null).
 struct FolderSecurity {
     std::vector<unsigned char> descriptor;
     SECURITY_ATTRIBUTES attributes = {sizeof attributes, nullptr, FALSE};
     SECURITY_ATTRIBUTES* security = nullptr;
-    explicit FolderSecurity(bool withUser)
-        : descriptor(PrivateFolderSecurity(withUser ? g_user : std::vector<unsigned char>()))
+    FolderSecurity(const std::vector<unsigned char>& user, uint32_t access)
+        : descriptor(PrivateFolderSecurity(user, access))
     {
         attributes.lpSecurityDescriptor = descriptor.data();
-        if (WideCalls() && (!withUser || !g_user.empty()))
+        if (WideCalls() && (g_elevated || !g_user.empty()))
             security = &attributes;
     }
 };
 
-// A copy of the one-file program (the bytes checked against its seal) in a
-// new folder that only Administrators and SYSTEM can write, or, for an entry
-// of the user's own, only the user and they: what a restart runs can then
-// be replaced by nobody else. "" when it cannot be made.
-std::wstring ResumeCopy(bool machine, const std::wstring& self, CFileWindow& file)
-{
-    const std::wstring base = TempBase(machine, g_user);
-    FolderSecurity protection(!machine);
-    DWORD error = 0;
-    const std::wstring folder =
-        base.empty() ? base : NewFolder(base, kResumeFolderPrefix, protection.security, error);
-    if (folder.empty())
-        return folder;
-    const std::wstring copy = folder + self.substr(self.find_last_of(L'\\'));
-    CHandle out(CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
-    if (out.IsValid() && file.WriteTo(out.Get()))
-        return copy;
-    out.Close();
-    DeleteFileW(copy.c_str());
-    RemoveDirectoryW(folder.c_str());
-    return std::wstring();
-}
-
 // Every RunOnce entry (the machine's and the user's) that runs the one-file
-// program where it was started, or the setup program in the private folder,
-// runs a copy of the one-file program in a folder of its own after this:
-// the download folder can be written by the user (and other users), and the
-// private folder goes. The resumed copy runs itself again. The entries are
-// read and written in wide text, so that any folder name survives. resume
-// receives setup.exe's RestartAfterReboot entry as it stands afterwards;
-// true when an entry runs the program itself as it is named now (a resumed
-// copy, which must then stay).
-bool ProtectResumeEntries(const std::wstring& folder, const std::wstring& self, CFileWindow& file,
+// program where it was started (or, resumed, the copy it runs from), or the
+// setup program in the private folder, runs the private copy of the
+// one-file program after this, which then stays: the download folder can be
+// written by the user (and other users), and the private folder goes; the
+// copy lies in a folder only Administrators and SYSTEM (a run that is not
+// elevated: the user too) can change. The entries are read and written in
+// wide text, so that any folder name survives. resume receives setup.exe's
+// RestartAfterReboot entry as it stands afterwards.
+void ProtectResumeEntries(const std::wstring& folder, const std::wstring& self, CFileWindow& file,
                           std::string& resume)
 {
     const WideRegistry registry;
     if (!registry.Available())
-        return false;
+        return;
     const std::wstring setup = folder + L"\\" + Widen(g_setup);
     const std::wstring forms[] = {self, ShortForm(self), setup, ShortForm(setup)};
-    bool runsSelf = false, found = false;
+    bool found = false;
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
         HKEY key = nullptr;
-        if (registry.open(root, kRunOnceKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        if (RegOpenKeyExA(root, kRunOnceKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
             continue;
-        std::wstring copy = g_resumed ? self : std::wstring();
         wchar_t name[256], data[2048];
         for (DWORD i = 0;; ++i) {
             DWORD nameSize = 256, type = 0, size = sizeof data - sizeof(wchar_t);
@@ -497,43 +482,33 @@ bool ProtectResumeEntries(const std::wstring& folder, const std::wstring& self, 
             found = found || taken;
             std::wstring command = data, rest;
             if (CommandRuns(command, forms, 4, rest)) {
-                if (copy.empty())
-                    copy = ResumeCopy(root == HKEY_LOCAL_MACHINE, self, file);
-                command = CommandOf(copy, rest);
-                if (copy.empty() ||
-                    registry.set(key, name, 0, type, reinterpret_cast<const BYTE*>(command.c_str()),
-                                 static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
-                    g_log.Note("the RunOnce entry " + Utf8(name) + " (" + Utf8(data) +
-                               ") cannot be made to run a protected copy");
-                    command = data;
-                } else {
-                    runsSelf = runsSelf || copy == self;
-                    g_log.Note("the RunOnce entry " + Utf8(name) + ": the restart resumes with " + Utf8(command));
-                }
+                g_copyKept = g_copyKept || (!g_copy.empty() && file.Keep());
+                const std::wstring now = CommandOf(g_copy, rest);
+                if (g_copyKept &&
+                    registry.set(key, name, 0, type, reinterpret_cast<const BYTE*>(now.c_str()),
+                                 static_cast<DWORD>((now.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS)
+                    command = now;
+                g_log.Note("the RunOnce entry " + Utf8(name) + ": the restart resumes with " + Utf8(command));
             }
             if (taken)
                 resume = Utf8(command);
         }
         RegCloseKey(key);
     }
-    return runsSelf;
 }
 
-// The copy a restart resumed with, once no entry runs it again. Windows
-// keeps the file of a running program: what cannot go now goes at the next
-// restart.
+// The copy a restart resumed with, once no entry runs it again, and its
+// folder. Windows keeps the file of a running program: what cannot go now
+// goes at the next restart.
 void RemoveResumeCopy(const std::wstring& self)
 {
     const std::wstring folder = self.substr(0, self.find_last_of(L'\\'));
-    const bool now = DeleteFileW(self.c_str()) != FALSE;
-    const bool later = now || MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-    const bool folderNow = later && RemoveDirectoryW(folder.c_str());
-    if (folderNow || (later && MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)))
-        g_log.Note("the copy the restart resumed with, " + Utf8(self) +
-                   (now && folderNow ? ", is removed" : ", is removed at the next restart"));
-    else
-        g_log.Note("the copy the restart resumed with, " + Utf8(self) + ", cannot be removed (" +
-                   ErrorText(GetLastError()) + "): remove it when the setup has ended");
+    const bool now = DeleteFileW(self.c_str()) && RemoveDirectoryW(folder.c_str());
+    if (!now) {
+        MoveFileExW(self.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        MoveFileExW(folder.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    }
+    Note("the resumed copy", self, now ? " is removed" : " goes at the next restart");
 }
 
 // A run that ended with a restart: the resume entry decides whether the
@@ -545,25 +520,24 @@ void AfterRestartExit(const std::wstring& folder, const std::string& resume, con
     ResumeNeeds needs = DecideResume(resume, forms, g_setup);
     if (needs == ResumeNeeds::SetupInside) {
         // It was not changed to run the copy: the folder stays for it.
-        g_log.Note("the resume entry cannot be changed: " + Utf8(folder) + " is kept");
+        Note("the resume entry cannot be changed:", folder, " is kept");
         needs = ResumeNeeds::OtherInside;
     }
     if (needs == ResumeNeeds::OtherInside) {
-        g_log.Note("restart pending: " + Utf8(folder) + " is kept for " + resume +
-                   "; remove it when the resumed setup has ended");
+        Note("restart pending:", folder, " is kept for " + resume + "; remove it when the resumed setup has ended");
         return;
     }
     // Not needed after the restart, but an installer may have left files
     // in it to be moved into place at the restart: removed after those.
     RemovalCount count;
     if (RemoveTree(folder, Removal::AtRestart, count)) {
-        g_log.Note("restart pending: " + Utf8(folder) + " is removed at the restart");
+        Note("restart pending:", folder, " is removed at the restart");
         return;
     }
     // Windows 95 to Me cannot schedule it, and their installers move files
     // into place at a restart by other means: the folder stays there.
     if (!WideCalls()) {
-        g_log.Note("restart pending: " + Utf8(folder) + " is kept; remove it when the setup has ended");
+        Note("restart pending:", folder, " is kept; remove it when the setup has ended");
         return;
     }
     // Without the right to do that (no administrator), no installer had it
@@ -598,12 +572,12 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
     if (FreeSpace(base, freeBytes, cluster) && freeBytes < RoomNeeded(index, cluster))
         return NoSpace(base, RoomNeeded(index, cluster), freeBytes);
 
-    FolderSecurity protection(!g_elevated);
+    FolderSecurity protection(g_elevated ? std::vector<unsigned char>() : g_user, 0x1F01FF);
     DWORD error = 0;
     const std::wstring folder = NewFolder(base, "setup-", protection.security, error);
     if (folder.empty())
         return Fail(kStarterCannotExtract, StarterText::CannotMakeOwnFolder, base, ErrorText(error));
-    g_log.Note("private folder " + Utf8(folder) + (g_elevated ? " (elevated run)" : ""));
+    Note("private folder", folder, g_elevated ? " (elevated run)" : "");
 
     std::wstring failed;
     const DWORD started = GetTickCount();
@@ -720,9 +694,8 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
                NumberText(static_cast<long long>(exitCode)));
 
     std::string resume;
-    bool runsSelf;
     if (KeepsFolder(exitCode)) {
-        runsSelf = ProtectResumeEntries(folder, self, file, resume);
+        ProtectResumeEntries(folder, self, file, resume);
         AfterRestartExit(folder, resume, calls, job.Get());
     } else {
         // Nothing is removed while a program started from the folder may
@@ -730,14 +703,14 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
         // once the job is empty. Without a job nothing tells when that is:
         // the folder is left whole for the next restart.
         const bool ended = job.Get() && WaitForEmptyJob(calls, job.Get());
-        runsSelf = ProtectResumeEntries(folder, self, file, resume);
+        ProtectResumeEntries(folder, self, file, resume);
         if (ended)
             RemoveNow(folder);
         else
             RemoveAtNextRestart(folder, job.Get() ? "programs started from the folder still run after an hour"
                                                   : "no job object tells when the programs started from the folder end");
     }
-    if (g_resumed && !runsSelf)
+    if (g_resumed)
         RemoveResumeCopy(self);
     return exitCode;
 }
@@ -765,15 +738,16 @@ Opened OpenArchive(const std::wstring& self, CFileWindow& file, ZipIndex& index)
         // Read sharing only: nobody writes, renames or deletes the download
         // while it is read.
         CHandle download(OpenFile(self, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN));
-        FolderSecurity protection(!g_elevated);
-        DWORD error = download.IsValid() ? ERROR_FILE_EXISTS : GetLastError();
-        for (int attempt = 0; download.IsValid() && attempt < 16 && error == ERROR_FILE_EXISTS; ++attempt) {
-            unsigned char random[8];
-            RandomBytes(random, sizeof random);
-            if (file.OpenCopy(download.Get(), g_base + Widen(PrivateFolderName(random, sizeof random)) + L".tmp",
-                              protection.security))
-                error = 0;
-            else
+        DWORD error = download.IsValid() ? 0 : GetLastError();
+        // A folder of its own, in which a restart may run it: an elevated
+        // user reads it without elevation too (the entries of the user's own
+        // run so).
+        FolderSecurity protection(g_user, g_elevated ? kFileReadExecute : 0x1F01FF);
+        if (!error)
+            g_copyFolder = NewFolder(g_base, kResumeFolderPrefix, protection.security, error);
+        if (!g_copyFolder.empty()) {
+            g_copy = g_copyFolder + self.substr(self.find_last_of(L'\\'));
+            if (!file.OpenCopy(download.Get(), g_copy, nullptr))
                 error = GetLastError();
         }
         unsigned long long cluster = 0;
@@ -847,7 +821,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     Opened opened;
     if (!IsSetupProgramName(g_setup)) {
         opened.code = kStarterDamaged;
-        opened.detail = "the seal names no program setup-pack writes";
+        opened.detail = "the seal names no setup program";
     } else {
         opened = OpenArchive(self, file, index);
     }
@@ -869,15 +843,21 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         g_log.SetPath(FullPath(Widen(g_modes.logFile)));
     g_log.Note("started as " + Utf8(self));
 
+    unsigned long code;
     if (opened.text == StarterText::NoSpace)
-        return static_cast<int>(NoSpace(g_base, opened.need, opened.freeBytes));
-    if (opened.code)
-        return static_cast<int>(Fail(opened.code, opened.text, g_base, opened.detail));
-    if (extract.asked) {
-        if (extract.dir.empty())
-            return static_cast<int>(Fail(10, StarterText::ExtractNeedsFolder, ""));
-        return static_cast<int>(
-            ExtractOnly(file, index, WideCalls() ? FromUtf8(extract.dir) : Widen(extract.dir)));
-    }
-    return static_cast<int>(RunFromFolder(file, index, self, arguments));
+        code = NoSpace(g_base, opened.need, opened.freeBytes);
+    else if (opened.code)
+        code = Fail(opened.code, opened.text, g_base, opened.detail);
+    else if (extract.asked && extract.dir.empty())
+        code = Fail(10, StarterText::ExtractNeedsFolder, "");
+    else if (extract.asked)
+        code = ExtractOnly(file, index, WideCalls() ? FromUtf8(extract.dir) : Widen(extract.dir));
+    else
+        code = RunFromFolder(file, index, self, arguments);
+    // The copy goes as it closes, and its folder after it, unless a restart
+    // runs it.
+    file.Close();
+    if (!g_copyKept && !g_copyFolder.empty())
+        RemoveDirectoryW(g_copyFolder.c_str());
+    return static_cast<int>(code);
 }

@@ -432,10 +432,11 @@ bool CFileWindow::Open(const std::wstring& path)
 
 bool CFileWindow::OpenCopy(HANDLE source, const std::wstring& copy, SECURITY_ATTRIBUTES* security)
 {
-    // Shared with nobody, and gone when the starter ends, however it ends.
-    m_file.Attach(CreateFileW(copy.c_str(), GENERIC_READ | GENERIC_WRITE, 0, security, CREATE_NEW,
-                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (!m_file.IsValid())
+    // Shared with nobody, and gone when the starter ends, however it ends,
+    // unless it is kept.
+    m_file.Attach(CreateFileW(copy.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, security, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!m_file.IsValid() || !DeleteHeld(m_file.Get()))
         return false;
     std::vector<unsigned char> buffer(1 << 20);
     SetFilePointer(source, 0, nullptr, FILE_BEGIN);
@@ -448,6 +449,18 @@ bool CFileWindow::OpenCopy(HANDLE source, const std::wstring& copy, SECURITY_ATT
         if (!WriteFile(m_file.Get(), buffer.data(), got, &wrote, nullptr) || wrote != got)
             return false;
     }
+}
+
+bool CFileWindow::Keep()
+{
+    return DeleteHeld(m_file.Get(), false);
+}
+
+void CFileWindow::Close()
+{
+    Unmap();
+    m_mapping.Close();
+    m_file.Close();
 }
 
 bool CFileWindow::Map()
@@ -467,19 +480,6 @@ bool CFileWindow::Map()
     if (system.dwAllocationGranularity)
         m_granularity = system.dwAllocationGranularity;
     return m_mapping.Get() != nullptr;
-}
-
-bool CFileWindow::WriteTo(HANDLE out)
-{
-    for (uint64_t at = 0; at < m_size;) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(m_size - at, 1 << 20));
-        const unsigned char* p = View(at, n);
-        DWORD wrote = 0;
-        if (!p || !WriteFile(out, p, static_cast<DWORD>(n), &wrote, nullptr) || wrote != n)
-            return false;
-        at += n;
-    }
-    return true;
 }
 
 const unsigned char* CFileWindow::View(uint64_t offset, size_t count)
@@ -567,38 +567,28 @@ Unpacked Unpack(CZipBytes& file, const ZipIndex& index, const std::wstring& fold
     // which know no links, use the paths.
     const bool held = HeldCalls();
     HeldHandles handles;
+    // Windows 95 to Me: what this call made, by name, for the undo.
     std::vector<std::wstring> madeFolders, written;
-    std::wstring partial;
-    auto fail = [&](Unpacked result) {
+    Unpacked result = Unpacked::Ok;
+    auto stop = [&](Unpacked why) {
         error = GetLastError();
-        if (staged) {
-            // Nothing of this run stays behind: a second run finds the
-            // folder as it was.
-            handles.Undo();
-            if (!partial.empty())
-                DeleteOne(partial);
-            for (auto it = written.rbegin(); it != written.rend(); ++it)
-                DeleteOne(*it);
-            for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it)
-                RemoveFolder(*it);
-        }
-        return result;
+        result = why;
     };
-    CHandle top;
     HANDLE root = nullptr;
     if (held) {
+        CHandle top;
         failedPath = folder.substr(0, folder.size() - 1);
         const HeldOpen opened = OpenHeldFolder(failedPath.c_str(), top);
-        if (opened == HeldOpen::Link)
-            return Unpacked::Link;
-        if (opened == HeldOpen::Failed)
-            return fail(Unpacked::WriteFailed);
+        if (opened != HeldOpen::Opened)
+            stop(opened == HeldOpen::Link ? Unpacked::Link : Unpacked::WriteFailed);
         root = handles.Keep(top, false);
     }
     // The folder last walked to, below the top one, and its handle.
     std::wstring heldName;
     HANDLE heldFolder = root;
     for (const ZipEntry& e : index.entries) {
+        if (result != Unpacked::Ok)
+            break;
         std::wstring path = folder;
         for (char c : e.name)  // printable ASCII, checked by the reader
             path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
@@ -607,79 +597,83 @@ Unpacked Unpack(CZipBytes& file, const ZipIndex& index, const std::wstring& fold
         failedPath = path;
         if (path.size() >= MAX_PATH) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
-            return fail(Unpacked::WriteFailed);
+            stop(Unpacked::WriteFailed);
+            break;
         }
         const size_t slash = path.find_last_of(L'\\');
         const std::wstring parent = e.folder ? path : path.substr(0, slash);
         if (!held) {
-            if (!MakeFolders(parent, &madeFolders))
-                return fail(Unpacked::WriteFailed);
-            if (e.folder)
-                continue;
+            if (!MakeFolders(parent, &madeFolders)) {
+                stop(Unpacked::WriteFailed);
+                break;
+            }
         } else if (parent.size() < folder.size()) {
             heldName.clear();
             heldFolder = root;
-        } else if (parent.substr(folder.size()) != heldName) {
+        } else if (parent.compare(folder.size(), std::wstring::npos, heldName) != 0) {
             // Each folder from the top, opened below the one before it.
             HANDLE at = root;
-            for (size_t from = folder.size(); from <= parent.size();) {
+            for (size_t from = folder.size(); from <= parent.size() && result == Unpacked::Ok;) {
                 size_t to = parent.find(L'\\', from);
                 if (to == std::wstring::npos)
                     to = parent.size();
                 CHandle next;
-                const std::wstring reached = parent.substr(0, to);
-                const HeldOpen opened = OpenHeld(at, reached.c_str() + from, to - from, reached.c_str(), true,
-                                                 DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, kHeldOpenIf, next);
-                if (opened == HeldOpen::Link) {
-                    failedPath = parent.substr(0, to);
-                    return fail(Unpacked::Link);
-                }
-                if (opened == HeldOpen::Failed)
-                    return fail(Unpacked::WriteFailed);
+                failedPath = parent.substr(0, to);
+                const HeldOpen opened = OpenHeld(at, failedPath.c_str() + from, to - from, failedPath.c_str(),
+                                                 true, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, kHeldOpenIf, next);
+                if (opened == HeldOpen::Link || opened == HeldOpen::Failed)
+                    stop(opened == HeldOpen::Link ? Unpacked::Link : Unpacked::WriteFailed);
                 at = handles.Keep(next, opened == HeldOpen::Created);
                 from = to + 1;
             }
             heldName = parent.substr(folder.size());
             heldFolder = at;
+            failedPath = path;
         }
-        if (e.folder)
+        if (e.folder || result != Unpacked::Ok)
             continue;
         const std::wstring leaf = path.substr(slash + 1);
         const std::wstring target = staged ? path + L".setup-partial" : path;
         CHandle out;
-        if (held) {
-            if (OpenHeld(heldFolder, target.c_str() + slash + 1, target.size() - slash - 1, target.c_str(), false,
-                         GENERIC_WRITE | DELETE, 0, kHeldCreate, out) != HeldOpen::Created)
-                return fail(Unpacked::WriteFailed);
-        } else {
+        if (held)
+            OpenHeld(heldFolder, target.c_str() + slash + 1, target.size() - slash - 1, target.c_str(), false,
+                     GENERIC_WRITE | DELETE, 0, kHeldCreate, out);
+        else
             out.Attach(OpenFile(target, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL));
-            if (!out.IsValid())
-                return fail(Unpacked::WriteFailed);
-            if (staged)
-                partial = target;
+        if (!out.IsValid()) {
+            stop(Unpacked::WriteFailed);
+            break;
         }
+        if (staged && !held)
+            written.push_back(target);
         Writing writing = {out.Get(), &done, index.totalSize, progress};
         const ExtractStatus status = ExtractZipEntry(file, e, WritePiece, &writing);
+        if (status != ExtractStatus::Ok)
+            stop(status == ExtractStatus::Damaged ? Unpacked::Damaged : Unpacked::WriteFailed);
         // Held for the undo while -extract runs; else done with.
         HANDLE kept = held && staged ? handles.Keep(out, true) : nullptr;
         out.Close();
-        if (status == ExtractStatus::Damaged)
-            return fail(Unpacked::Damaged);
-        if (status == ExtractStatus::SinkFailed)
-            return fail(Unpacked::WriteFailed);
-        if (staged) {
-            // Its own name only now that the CRC matched; never over a file
-            // that appeared meanwhile.
+        // Its own name only now that the CRC matched; never over a file
+        // that appeared meanwhile.
+        if (staged && result == Unpacked::Ok) {
             if (held ? !RenameHeld(kept, heldFolder, leaf.c_str(), leaf.size()) : !Rename(target, path))
-                return fail(Unpacked::WriteFailed);
-            if (!held) {
-                partial.clear();
-                written.push_back(path);
-            }
+                stop(Unpacked::WriteFailed);
+            else if (!held)
+                written.back() = path;
         }
     }
-    failedPath.clear();
-    return Unpacked::Ok;
+    if (result == Unpacked::Ok) {
+        failedPath.clear();
+    } else if (staged) {
+        // Nothing of this run stays behind: a second run finds the folder
+        // as it was.
+        handles.Undo();
+        for (auto it = written.rbegin(); it != written.rend(); ++it)
+            DeleteOne(*it);
+        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it)
+            RemoveFolder(*it);
+    }
+    return result;
 }
 
 void CStarterLog::SetPath(const std::wstring& path)

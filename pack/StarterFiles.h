@@ -85,16 +85,17 @@ public:
     bool Open(const std::wstring& path);
     // The file open at source read once, start to end, into a new file at
     // copy (made with that security, shared with nobody, deleted when the
-    // starter ends however it ends), and the copy read from then on: what is
-    // checked and what is unpacked are the same bytes, whatever happens to
-    // the source meanwhile (a view of it mapped for writing before it was
-    // opened, a network folder that answers a second read otherwise). False
-    // with GetLastError() when it cannot be made (ERROR_FILE_EXISTS: copy
-    // exists).
+    // starter ends however it ends, unless kept), and the copy read from
+    // then on: what is checked and what is unpacked are the same bytes,
+    // whatever happens to the source meanwhile (a view of it mapped for
+    // writing before it was opened, a network folder that answers a second
+    // read otherwise). The NT family. False with GetLastError() when it
+    // cannot be made (ERROR_FILE_EXISTS: copy exists).
     bool OpenCopy(HANDLE source, const std::wstring& copy, SECURITY_ATTRIBUTES* security);
+    // The copy stays when the starter ends.
+    bool Keep();
+    void Close();
     const unsigned char* View(uint64_t offset, size_t count) override;
-    // Every byte of the file into out.
-    bool WriteTo(HANDLE out);
 
 private:
     bool Map();

@@ -136,11 +136,11 @@ bool TrustedOwner(const std::vector<unsigned char>& owner, const std::vector<uns
                               owner == InstallerServiceSid() || owner == user);
 }
 
-std::vector<unsigned char> PrivateFolderSecurity(const std::vector<unsigned char>& userSid)
+std::vector<unsigned char> PrivateFolderSecurity(const std::vector<unsigned char>& userSid, uint32_t userAccess)
 {
     std::vector<AllowEntry> entries;
     if (!userSid.empty())
-        entries.push_back({userSid, kFileAllAccess, kInheritToAll});
+        entries.push_back({userSid, userAccess, kInheritToAll});
     entries.push_back({AdministratorsSid(), kFileAllAccess, kInheritToAll});
     entries.push_back({SystemSid(), kFileAllAccess, kInheritToAll});
     return SecurityDescriptor({}, entries, true);

@@ -127,10 +127,15 @@ const std::vector<unsigned char>& AdministratorsSid();
 const std::vector<unsigned char>& SystemSid();
 const std::vector<unsigned char>& InstallerServiceSid();
 
-// The descriptor of the private folder: full control for the user (left out
-// when the run is elevated and empty is given), Administrators and SYSTEM,
-// inherited by everything in it, nothing inherited from above.
-std::vector<unsigned char> PrivateFolderSecurity(const std::vector<unsigned char>& userSid);
+// The descriptor of the private folder: full control (or userAccess) for
+// the user (left out when the run is elevated and empty is given),
+// Administrators and SYSTEM, inherited by everything in it, nothing
+// inherited from above.
+std::vector<unsigned char> PrivateFolderSecurity(const std::vector<unsigned char>& userSid,
+                                                 uint32_t userAccess = 0x1F01FF);
+
+// What reading and running a program takes (FILE_GENERIC_READ and _EXECUTE).
+const uint32_t kFileReadExecute = 0x1200A9;
 
 // An entry's path below a folder (ending in a backslash).
 std::string EntryPath(const std::string& folder, const std::string& name);

@@ -1,6 +1,6 @@
-/* The i686 starter's unwind tables: nothing in it throws or unwinds (it is
-   built without exceptions), yet the C runtime, zlib and libgcc objects it
-   links bring their tables along, 2.5 KB of a program with a size budget.
+/* The i686 programs' unwind tables: nothing in them throws or unwinds (they are
+   built without exceptions), yet the C runtime, zlib and libgcc objects they
+   link bring their tables along, 2 to 2.5 KB of programs with size budgets.
    Only the runtime's own frame list stays (crtbegin's entries and crtend's
    terminator), so that the list its start-up code would register, were the
    DLL form of libgcc loaded in the process, is a whole one. Added to the
