@@ -193,4 +193,86 @@ TEST(ProgramIdentity, ImagesItCannotRewriteAreRefusedUntouched)
     EXPECT_FALSE(ApplyIdentity(bare, identity, error));
 }
 
+// Trees a linker never writes: directories reached twice (a loop, or one
+// subdirectory shared, which walked whole multiplies), more entries than any
+// program carries, data or names read over and over. Each is refused at once
+// with the reason, before the reader has collected much.
+TEST(ProgramIdentity, ResourceTreesThatLoopShareOrSwellAreRefused)
+{
+    // Two subdirectories of countA and countB resources, every leaf on one
+    // datum: 3 + countA + countB entries.
+    auto wide = [](uint32_t countA, uint32_t countB) {
+        const uint32_t a = 24 + 32, b = a + 16 + 8 * countA, leaf = b + 16 + 8 * countB;
+        std::string tree;
+        TreeDirectory(tree, 0, 1, 0x80000000u | 24);
+        TreeDirectory(tree, 24, 2, 0x80000000u | a);
+        Put(tree, 24 + 16 + 8 + 4, 0x80000000u | b, 4);
+        TreeDirectory(tree, a, countA, leaf);
+        TreeDirectory(tree, b, countB, leaf);
+        TreeData(tree, leaf, leaf + 16, 4);
+        return ImageWithTree(tree + "data");
+    };
+    // A type, a name and leaves resources of size bytes on one datum; the
+    // type named by a text of nameLength characters where that is not 0.
+    auto repeated = [](uint32_t leaves, uint32_t size, uint32_t nameLength) {
+        const uint32_t language = 48, leaf = language + 16 + 8 * leaves, name = leaf + 16;
+        const uint32_t data = name + 2 + 2 * nameLength;
+        std::string tree;
+        TreeDirectory(tree, 0, 1, 0x80000000u | 24);
+        TreeDirectory(tree, 24, 1, 0x80000000u | language);
+        TreeDirectory(tree, language, leaves, leaf);
+        TreeData(tree, leaf, data, size);
+        if (nameLength) {
+            Put(tree, 16, 0x80000000u | name, 4);
+            tree.resize(name + 2, '\0');
+            Put(tree, name, nameLength, 2);
+            tree += std::string(2 * nameLength, 'n');
+        }
+        tree.resize(data, '\0');
+        return ImageWithTree(tree + std::string(size, 'd'));
+    };
+    std::string itself, back;
+    TreeDirectory(itself, 0, 1, 0x80000000u);
+    TreeDirectory(back, 0, 1, 0x80000000u | 24);
+    TreeDirectory(back, 24, 1, 0x80000000u);
+
+    const char* const twice = "a resource directory is reached twice (shared, or in a loop)";
+    const char* const entries = "the resource tree has more than 65536 entries";
+    const char* const bytes = "their data and names add up to more than the whole image";
+    const struct {
+        const char* what;
+        std::string image;
+        const char* problem;  // "" where the tree is read
+        size_t resources;
+    } cases[] = {
+        {"a directory that leads to itself", ImageWithTree(itself), twice, 0},
+        {"a subdirectory that leads back to the root", ImageWithTree(back), twice, 0},
+        {"two entries share a subdirectory", SharedTreeImage(2), twice, 0},
+        // 8 KB that a whole walk reads as 27 million resources.
+        {"one subdirectory shared on every level", SharedTreeImage(300), twice, 0},
+        {"entries at the limit", wide(32767, 32766), "", 65533},
+        {"one entry over the limit", wide(32767, 32767), entries, 0},
+        {"entries far over the limit", wide(65535, 65535), entries, 0},
+        {"one datum for several resources", repeated(3, 64, 0), "", 3},
+        {"one datum read to more than the image", repeated(3, 4000, 0), bytes, 0},
+        {"a long type name carried by every resource", repeated(10, 0, 1000), bytes, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PeResource> resources;
+        std::string error;
+        EXPECT_EQ(*c.problem == 0, ReadPeResources(c.image, resources, error)) << error;
+        EXPECT_EQ(c.resources, resources.size());
+        if (!*c.problem)
+            continue;
+        EXPECT_EQ(std::string("its resources cannot be read: ") + c.problem, error);
+        // setup-pack's words for a starter with such a tree.
+        std::string image = c.image, applied;
+        ProgramIdentity identity;
+        identity.productName = "Product";
+        EXPECT_FALSE(ApplyIdentity(image, identity, applied));
+        EXPECT_EQ(error, applied);
+    }
+}
+
 }  // namespace
