@@ -275,4 +275,73 @@ TEST(ProgramIdentity, ResourceTreesThatLoopShareOrSwellAreRefused)
     }
 }
 
+// The icon group as an .ico file: each icon found by its number among the
+// icons given by number, the last of its languages where it has several.
+// The icons are indexed by number once, not searched for each entry: the
+// reader lets through groups of tens of thousands of entries over as many
+// icons, which a search per entry took minutes to match up.
+TEST(ProgramIdentity, TheIconGroupIsReadWithTheIconsItNames)
+{
+    PeResource typed = IconResource(1, "typed"), named = IconResource(0, "named");
+    typed.type = 0;
+    typed.typeName = u"ICON";
+    named.name = u"ONE";
+
+    // 32,765 icons and a group naming each: with the tree's other entries,
+    // at the reader's limit of 65,536.
+    std::vector<PeResource> many;
+    std::vector<uint16_t> ids;
+    std::vector<std::string> images;
+    for (uint16_t id = 1; id <= 32765; ++id) {
+        std::string data;
+        Add(data, id, 4);
+        many.push_back(IconResource(id, data));
+        ids.push_back(id);
+        images.push_back(data);
+    }
+    many.push_back(IconGroupResource(ids));
+    const std::string manyFile = IconFileOf(images);
+
+    // One icon in 65,000 languages, named by each of 65,000 entries of the
+    // group: the last language for every entry.
+    std::vector<PeResource> languages;
+    for (uint16_t language = 1; language <= 65000; ++language) {
+        std::string data;
+        Add(data, language, 4);
+        languages.push_back(IconResource(1, data, language));
+    }
+    languages.push_back(IconGroupResource(std::vector<uint16_t>(65000, 1)));
+    std::string last;
+    Add(last, 65000, 4);
+    const std::string languagesFile = IconFileOf(std::vector<std::string>(65000, last));
+
+    const struct {
+        const char* what;
+        std::vector<PeResource> resources;
+        std::string ico;  // "" for none
+    } cases[] = {
+        {"icons named in another order than the directory's",
+         {IconResource(1, "one"), IconResource(2, "two"), IconResource(3, "three"),
+          IconGroupResource({3, 1, 2})},
+         IconFileOf({"three", "one", "two"})},
+        {"an icon in two languages: the last in the directory's order",
+         {IconResource(1, "english", 0x409), IconResource(1, "german", 0x407), IconGroupResource({1})},
+         IconFileOf({"english"})},
+        {"an icon the group names is missing", {IconResource(1, "one"), IconGroupResource({1, 2})}, ""},
+        {"the icon's type given by text", {typed, IconGroupResource({1})}, ""},
+        {"the icon's name given by text", {named, IconGroupResource({0})}, ""},
+        {"no group", {IconResource(1, "one")}, ""},
+        {"32,765 icons, each named once", many, manyFile},
+        {"65,000 languages of one icon, named 65,000 times", languages, languagesFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PeResource> resources;
+        std::string error;
+        ASSERT_TRUE(ReadPeResources(ImageWithResources(c.resources), resources, error)) << error;
+        ASSERT_EQ(c.resources.size(), resources.size());
+        EXPECT_TRUE(c.ico == IconFileOfProgram(resources));  // not printed: some are megabytes
+    }
+}
+
 }  // namespace

@@ -131,6 +131,65 @@ inline std::string StarterImage(bool wide, const std::string& rdata = "read-only
     return b;
 }
 
+// A program holding these resources, laid out by the resource writer.
+inline std::string ImageWithResources(const std::vector<PeResource>& resources)
+{
+    std::string image = StarterImage(false), error;
+    WritePeResources(image, resources, error);
+    return image;
+}
+
+// An icon (type 3) of that number and language.
+inline PeResource IconResource(uint16_t id, const std::string& data, uint16_t language = 0x409)
+{
+    PeResource r;
+    r.type = kResourceIcon;
+    r.id = id;
+    r.language = language;
+    r.data = data;
+    return r;
+}
+
+// An icon group (type 14) whose entries name these icon numbers, each
+// entry a 16x16 image of 32 bits.
+inline PeResource IconGroupResource(const std::vector<uint16_t>& ids)
+{
+    PeResource r;
+    r.type = kResourceIconGroup;
+    r.id = 1;
+    r.language = 0x409;
+    Add(r.data, 0, 2);
+    Add(r.data, 1, 2);
+    Add(r.data, static_cast<uint32_t>(ids.size()), 2);
+    for (uint16_t id : ids) {
+        r.data += std::string("\x10\x10\0\0", 4);
+        Add(r.data, 1, 2);
+        Add(r.data, 32, 2);
+        Add(r.data, 0, 4);
+        Add(r.data, id, 2);
+    }
+    return r;
+}
+
+// The .ico file of these images in that order, each entry as
+// IconGroupResource writes it.
+inline std::string IconFileOf(const std::vector<std::string>& images)
+{
+    std::string head, data;
+    Add(head, 0, 2);
+    Add(head, 1, 2);
+    Add(head, static_cast<uint32_t>(images.size()), 2);
+    for (const std::string& image : images) {
+        head += std::string("\x10\x10\0\0", 4);
+        Add(head, 1, 2);
+        Add(head, 32, 2);
+        Add(head, static_cast<uint32_t>(image.size()), 4);
+        Add(head, static_cast<uint32_t>(6 + 16 * images.size() + data.size()), 4);
+        data += image;
+    }
+    return head + data;
+}
+
 // A 32-bit program whose only section is a resource tree given byte for
 // byte: the section at address 0x1000, its bytes at 0x200 in the file.
 inline std::string ImageWithTree(const std::string& tree)
