@@ -357,8 +357,16 @@ bool ReadPeResources(const std::string& image, std::vector<PeResource>& resource
         error = kUnreadableResources;
         return false;
     }
+    // A section may go on in memory beyond its bytes in the file; a
+    // directory there has no bytes of the file (the system sees zeros), and
+    // its offset into the file data would reach beyond them, or wrap round.
     const Section& s = l.sections[at];
-    const Section tree{0, 0, address, s.rawSize - (address - s.address), s.rawAt + (address - s.address)};
+    const uint32_t into = address - s.address;
+    if (into >= s.rawSize || uint64_t(s.rawAt) + into > image.size()) {
+        error = kUnreadableResources;
+        return false;
+    }
+    const Section tree{0, 0, address, s.rawSize - into, s.rawAt + into};
     CTreeReader reader(image, tree, resources);
     PeResource path;
     if (!reader.Read(0, 0, path)) {

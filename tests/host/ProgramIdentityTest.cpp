@@ -344,4 +344,68 @@ TEST(ProgramIdentity, TheIconGroupIsReadWithTheIconsItNames)
     }
 }
 
+// A resource directory may lie anywhere in its section's file data. Where
+// the section goes on in memory beyond its bytes in the file, a directory
+// placed there has no bytes of the file: the system sees zeros, and the
+// reader refuses the tree rather than read what the file holds further on.
+TEST(ProgramIdentity, ResourceDirectoriesOutsideTheirSectionsFileDataAreRefused)
+{
+    // A tree of one resource, "data", for a directory at that address.
+    auto single = [](uint32_t address) {
+        std::string tree;
+        TreeDirectory(tree, 0, 1, 0x80000000u | 24);
+        TreeDirectory(tree, 24, 1, 0x80000000u | 48);
+        TreeDirectory(tree, 48, 1, 72);
+        TreeData(tree, 72, 88, 4);
+        Put(tree, 72, address + 88, 4);
+        return tree + "data";
+    };
+    const size_t header = 0x58 + 224, directory = 0x58 + 96 + 16;
+    // A section of 0x200 bytes in the file (at 0x200) and 0x1000 in memory
+    // (at 0x1000), its resource directory into bytes in, and the file
+    // holding the tree there, in the section's bytes or behind them.
+    auto placed = [&](uint32_t into) {
+        std::string image = ImageWithTree(std::string(0x200, 'x'));
+        Put(image, header + 8, 0x1000, 4);
+        Put(image, directory, 0x1000 + into, 4);
+        const std::string tree = single(0x1000 + into);
+        image.resize(std::max(image.size(), 0x200 + into + tree.size()), '\0');
+        image.replace(0x200 + into, tree.size(), tree);
+        return image;
+    };
+    // A section said to lie 0x2000 bytes at 0xfffff200 in the file, its
+    // directory 0x1000 in: 32 bits of file offset wrap round to 0x200,
+    // where the file holds a tree.
+    std::string wrapped = ImageWithTree(single(0x2000));
+    Put(wrapped, header + 8, 0x2000, 4);
+    Put(wrapped, header + 16, 0x2000, 4);
+    Put(wrapped, header + 20, 0xfffff200u, 4);
+    Put(wrapped, directory, 0x2000, 4);
+
+    const struct {
+        const char* what;
+        std::string image;
+        bool read;
+    } cases[] = {
+        {"a directory at the start of the section", placed(0), true},
+        {"a directory inside the section's file data", placed(0x100), true},
+        {"a directory where the section's file data ends", placed(0x200), false},
+        {"a directory past the section's file data", placed(0x300), false},
+        {"a directory whose offset in the file wraps round", wrapped, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PeResource> resources;
+        std::string error;
+        EXPECT_EQ(c.read, ReadPeResources(c.image, resources, error)) << error;
+        if (c.read) {
+            ASSERT_EQ(1u, resources.size());
+            EXPECT_EQ("data", resources[0].data);
+        } else {
+            EXPECT_TRUE(resources.empty());
+            EXPECT_EQ("its resources cannot be read", error);
+        }
+    }
+}
+
 }  // namespace
