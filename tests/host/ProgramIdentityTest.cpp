@@ -331,6 +331,10 @@ TEST(ProgramIdentity, TheIconGroupIsReadWithTheIconsItNames)
         {"the icon's type given by text", {typed, IconGroupResource({1})}, ""},
         {"the icon's name given by text", {named, IconGroupResource({0})}, ""},
         {"no group", {IconResource(1, "one")}, ""},
+        // As a file, 64 MB made of 80 KB of resources.
+        {"one icon of 64 KB named by 1,000 entries",
+         {IconResource(1, std::string(65536, 'i')), IconGroupResource(std::vector<uint16_t>(1000, 1))},
+         ""},
         {"32,765 icons, each named once", many, manyFile},
         {"65,000 languages of one icon, named 65,000 times", languages, languagesFile},
     };
