@@ -284,9 +284,16 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
             }
         }
         if (identity.icon.empty() && s.name == setup) {
+            // A resource tree the reader refuses may still run (the system
+            // looks up one path through it): the program is packed, without
+            // its icon, and the reason told. A file that is no PE image at
+            // all was let through above and goes without a word.
             std::vector<PeResource> resources;
             if (ReadPeResources(item.bytes, resources, error))
                 identity.icon = IconFileOfProgram(resources);
+            else if (error.rfind(kUnreadableResources, 0) == 0)
+                out << "setup-pack: " << s.name << ": " << error
+                    << "; the one-file program gets no icon from it\n";
         }
         items.push_back(std::move(item));
     }

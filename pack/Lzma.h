@@ -15,13 +15,18 @@
 
 const size_t kLzmaHeaderSize = 9;
 // The largest dictionary the reader accepts, and so the most memory an entry
-// needs to unpack (plus a few kilobytes of model): old machines have little.
+// needs to unpack (plus at most 28 KB of model): old machines have little.
 const uint32_t kLzmaDictionaryLimit = 16u << 20;
+// The most literal context and position bits (lc + lp) the reader accepts.
+// The decoder's model is 1846 + (768 << (lc + lp)) 16-bit probabilities:
+// 28 KB at 4, but 6 MB at the 12 the format allows. setup-pack writes lc 3,
+// lp 0 (16 KB).
+const unsigned kLzmaLiteralBitsLimit = 4;
 
-enum class LzmaHeader { Good, Bad, TooLarge };
+enum class LzmaHeader { Good, Bad, TooLarge, ModelTooLarge };
 
 // Bad: properties of another size or out of range; TooLarge: a dictionary
-// over the limit.
+// over the limit; ModelTooLarge: lc + lp over theirs.
 LzmaHeader CheckLzmaHeader(const unsigned char* header);
 
 // Pulls the raw stream a piece at a time (0: no more) and pushes what it

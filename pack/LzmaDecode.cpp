@@ -40,7 +40,9 @@ LzmaHeader CheckLzmaHeader(const unsigned char* header)
     if (header[2] != LZMA_PROPS_SIZE || header[3] != 0 ||
         LzmaProps_Decode(&props, header + 4, LZMA_PROPS_SIZE) != SZ_OK)
         return LzmaHeader::Bad;
-    return props.dicSize > kLzmaDictionaryLimit ? LzmaHeader::TooLarge : LzmaHeader::Good;
+    if (props.dicSize > kLzmaDictionaryLimit)
+        return LzmaHeader::TooLarge;
+    return props.lc + props.lp > kLzmaLiteralBitsLimit ? LzmaHeader::ModelTooLarge : LzmaHeader::Good;
 }
 
 LzmaResult LzmaDecode(const unsigned char* header, uint32_t size, LzmaInput in, LzmaOutput out,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -110,6 +112,17 @@ int SectionOf(const Layout& l, uint32_t address)
     return -1;
 }
 
+// What a resource tree may make the reader collect. The system looks up one
+// path through the tree and never walks it whole, so a tree whose entries
+// share a directory or a datum still runs, and walked whole it multiplies:
+// a 10 KB image whose directories share one subdirectory per level read as
+// 27 million resources. A tree the linkers write reaches each directory
+// once, carries some thousands of entries in a large program, and holds
+// each datum and name once, so what is read of it stays within the image.
+// Hence: no directory twice, at most 65,536 entries, and the data and
+// names read (each resource's copies too) at most the image's size.
+const uint32_t kMostResourceEntries = 65536;
+
 class CTreeReader {
 public:
     CTreeReader(const std::string& image, const Section& s, std::vector<PeResource>& out)
@@ -119,12 +132,22 @@ public:
 
     bool Read(uint32_t offset, int level, PeResource& path)
     {
+        if (!m_directories.insert(offset).second) {
+            m_problem = "a resource directory is reached twice (shared, or in a loop)";
+            return false;
+        }
         if (!Fits(offset, 16))
             return false;
         const size_t at = m_section.rawAt + offset;
         const uint32_t entries = U16(m_image, at + 12) + U16(m_image, at + 14);
         if (!Fits(offset + 16, 8ull * entries))
             return false;
+        m_entries += entries;
+        if (m_entries > kMostResourceEntries) {
+            m_problem = "the resource tree has more than " + std::to_string(kMostResourceEntries) +
+                        " entries";
+            return false;
+        }
         for (uint32_t i = 0; i < entries; ++i) {
             const size_t e = at + 16 + 8 * i;
             const uint32_t name = U32(m_image, e), target = U32(m_image, e + 4);
@@ -150,18 +173,31 @@ public:
         return true;
     }
 
+    // Why the tree was refused beyond its leaving the section; "" for that.
+    const std::string& Problem() const { return m_problem; }
+
 private:
     bool Fits(uint64_t offset, uint64_t size) const
     {
         return offset + size <= m_section.rawSize && m_section.rawAt + offset + size <= m_image.size();
     }
 
-    bool ReadName(uint32_t offset, std::u16string& text) const
+    // Counts bytes about to be read against the image's size.
+    bool Take(uint64_t bytes)
+    {
+        m_bytes += bytes;
+        if (m_bytes <= m_image.size())
+            return true;
+        m_problem = "their data and names add up to more than the whole image";
+        return false;
+    }
+
+    bool ReadName(uint32_t offset, std::u16string& text)
     {
         if (!Fits(offset, 2))
             return false;
         const uint32_t length = U16(m_image, m_section.rawAt + offset);
-        if (!Fits(offset + 2, 2ull * length))
+        if (!Fits(offset + 2, 2ull * length) || !Take(2ull * length))
             return false;
         for (uint32_t i = 0; i < length; ++i)
             text += static_cast<char16_t>(U16(m_image, m_section.rawAt + offset + 2 + 2 * i));
@@ -174,7 +210,8 @@ private:
             return false;
         const size_t at = m_section.rawAt + offset;
         const uint32_t address = U32(m_image, at), size = U32(m_image, at + 4);
-        if (address < m_section.address || !Fits(address - m_section.address, size))
+        if (address < m_section.address || !Fits(address - m_section.address, size) ||
+            !Take(uint64_t(size) + 2 * (path.typeName.size() + path.name.size())))
             return false;
         path.codePage = U32(m_image, at + 8);
         path.data = m_image.substr(m_section.rawAt + (address - m_section.address), size);
@@ -185,6 +222,9 @@ private:
     const std::string& m_image;
     const Section& m_section;
     std::vector<PeResource>& m_out;
+    std::set<uint32_t> m_directories;  // the offsets read so far
+    uint64_t m_entries = 0, m_bytes = 0;
+    std::string m_problem;
 };
 
 // A key of one level of the tree: named entries first, in the order of
@@ -300,6 +340,8 @@ std::string BuildSection(const Tree& tree, uint32_t address)
 
 }  // namespace
 
+const char kUnreadableResources[] = "its resources cannot be read";
+
 bool ReadPeResources(const std::string& image, std::vector<PeResource>& resources,
                      std::string& error)
 {
@@ -311,12 +353,26 @@ bool ReadPeResources(const std::string& image, std::vector<PeResource>& resource
     if (address == 0)
         return true;
     const int at = SectionOf(l, address);
+    if (at < 0) {
+        error = kUnreadableResources;
+        return false;
+    }
+    // A section may go on in memory beyond its bytes in the file; a
+    // directory there has no bytes of the file (the system sees zeros), and
+    // its offset into the file data would reach beyond them, or wrap round.
+    const Section& s = l.sections[at];
+    const uint32_t into = address - s.address;
+    if (into >= s.rawSize || uint64_t(s.rawAt) + into > image.size()) {
+        error = kUnreadableResources;
+        return false;
+    }
+    const Section tree{0, 0, address, s.rawSize - into, s.rawAt + into};
+    CTreeReader reader(image, tree, resources);
     PeResource path;
-    if (at < 0 || !CTreeReader(image, Section{0, 0, address, l.sections[at].rawSize - (address - l.sections[at].address),
-                                              l.sections[at].rawAt + (address - l.sections[at].address)},
-                               resources)
-                       .Read(0, 0, path)) {
-        error = "its resources cannot be read";
+    if (!reader.Read(0, 0, path)) {
+        error = kUnreadableResources;
+        if (!reader.Problem().empty())
+            error += ": " + reader.Problem();
         resources.clear();
         return false;
     }

@@ -27,10 +27,16 @@ struct PeResource {
 };
 
 // Every resource of the image, in the order of its directory. False with the
-// reason for an image that is no PE file or whose resource tree leaves its
-// section; an image without resources reads as none.
+// reason for an image that is no PE file, whose resource tree leaves its
+// section, reaches a directory twice, has more than 65,536 entries, or reads
+// as more bytes of data and names than the image holds; an image without
+// resources reads as none.
 bool ReadPeResources(const std::string& image, std::vector<PeResource>& resources,
                      std::string& error);
+
+// How each reason for a PE image with a tree that cannot be read begins, as
+// against a file that is no PE image.
+extern const char kUnreadableResources[];
 
 // Replaces the image's resources with these. Only the base relocations and
 // debugging information may follow the resource section (they move behind

@@ -3,6 +3,7 @@
 #include "pack/StarterTexts.h"
 
 #include <algorithm>
+#include <map>
 
 const char kPackSection[] = "Pack";
 const char kPackIconKey[] = "Icon";
@@ -318,15 +319,29 @@ std::string IconFileOfProgram(const std::vector<PeResource>& resources)
     const size_t count = U16(g, 4);
     if (6 + 14 * count > g.size())
         return std::string();
+    // The icons by number, the last language of each in the directory's
+    // order, looked up once per entry: searched through for each entry, a
+    // group of 65,000 entries over as many icons (which the reader's limits
+    // let through) took billions of comparisons.
+    std::map<uint16_t, const PeResource*> icons;
+    uint64_t most = 0;
+    for (const PeResource& r : resources) {
+        if (r.typeName.empty() && r.type == kResourceIcon && r.name.empty())
+            icons[r.id] = &r;
+        most += r.data.size();
+    }
     std::string head = g.substr(0, 6), images;
     for (size_t i = 0; i < count; ++i) {
         const size_t e = 6 + 14 * i;
-        const uint32_t id = U16(g, e + 12);
-        const PeResource* icon = nullptr;
-        for (const PeResource& r : resources)
-            if (r.typeName.empty() && r.type == kResourceIcon && r.name.empty() && r.id == id)
-                icon = &r;
-        if (!icon)
+        const auto found = icons.find(static_cast<uint16_t>(U16(g, e + 12)));
+        if (found == icons.end())
+            return std::string();
+        const PeResource* icon = found->second;
+        // A group names each icon once, so its images come to no more than
+        // the resources hold. Entries that name one icon over and over make
+        // the file a multiple of the program: a 1 MB icon named 65,535 times
+        // is 64 GB. Such a group gives no icon file.
+        if (images.size() + icon->data.size() > most)
             return std::string();
         head += g.substr(e, 8);
         Add32(head, static_cast<uint32_t>(icon->data.size()));

@@ -57,7 +57,8 @@ bool ReadIconFile(const std::string& ico, std::vector<IconImage>& images, std::s
                   std::vector<std::string>* notes = nullptr);
 
 // The first icon group of a program's resources as the bytes of an .ico
-// file; empty when it has none.
+// file; empty when it has none, lacks an icon it names, or names icons over
+// and over to more bytes than the resources hold.
 std::string IconFileOfProgram(const std::vector<PeResource>& resources);
 
 // Version strings read back from a version resource: the fixed numbers and

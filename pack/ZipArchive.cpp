@@ -356,6 +356,8 @@ ZipIndex ReadZipIndex(CZipBytes& file)
                 return fail(ZipError::Damaged, "no LZMA header or bad properties", &e.name);
             if (check == LzmaHeader::TooLarge)
                 return fail(ZipError::Unsupported, "an LZMA dictionary over 16 MB", &e.name);
+            if (check == LzmaHeader::ModelTooLarge)
+                return fail(ZipError::Unsupported, "an LZMA model over 28 KB (lc + lp over 4)", &e.name);
         }
         // Entries lie in the order of the directory, none sharing bytes
         // with another: nothing is unpacked twice from one place.

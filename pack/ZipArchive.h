@@ -31,7 +31,7 @@ enum class ZipError {
     Damaged,      // a record lies, overlaps or points outside
     UnsafeName,   // an entry would land outside the folder or on a device
     Unsupported,  // encryption, another method, several disks, ZIP64, an LZMA
-                  // dictionary over the limit (pack/Lzma.h)
+                  // dictionary or model over the limit (pack/Lzma.h)
 };
 
 struct ZipIndex {

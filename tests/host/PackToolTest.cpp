@@ -558,6 +558,24 @@ TEST(PackTool, WritesTheProductsNameVersionAndIcon)
         EXPECT_EQ(IconFile({48}), face(t.Read("out.exe"), version));
         EXPECT_EQ(nullptr, version.Find("ProductName"));
     }
+    {
+        // A setup.exe whose resource tree the reader refuses (8 KB that a
+        // whole walk reads as 27 million resources) lends no icon, and
+        // setup-pack says why.
+        TempDir t;
+        WriteMedium(t);
+        t.Write("medium/setup.exe", SharedTreeImage(300));
+        t.Write("starter.exe", starter);
+        std::string out, err;
+        ASSERT_EQ(kPackWritten, Pack(t, {}, out, err)) << out << err;
+        EXPECT_NE(std::string::npos,
+                  out.find("setup-pack: setup.exe: its resources cannot be read: a resource directory is "
+                           "reached twice (shared, or in a loop); the one-file program gets no icon from "
+                           "it\n"))
+            << out;
+        VersionInfo version;
+        EXPECT_EQ("", face(t.Read("out.exe"), version));
+    }
 
     const struct {
         const char* what;

@@ -193,4 +193,223 @@ TEST(ProgramIdentity, ImagesItCannotRewriteAreRefusedUntouched)
     EXPECT_FALSE(ApplyIdentity(bare, identity, error));
 }
 
+// Trees a linker never writes: directories reached twice (a loop, or one
+// subdirectory shared, which walked whole multiplies), more entries than any
+// program carries, data or names read over and over. Each is refused at once
+// with the reason, before the reader has collected much.
+TEST(ProgramIdentity, ResourceTreesThatLoopShareOrSwellAreRefused)
+{
+    // Two subdirectories of countA and countB resources, every leaf on one
+    // datum: 3 + countA + countB entries.
+    auto wide = [](uint32_t countA, uint32_t countB) {
+        const uint32_t a = 24 + 32, b = a + 16 + 8 * countA, leaf = b + 16 + 8 * countB;
+        std::string tree;
+        TreeDirectory(tree, 0, 1, 0x80000000u | 24);
+        TreeDirectory(tree, 24, 2, 0x80000000u | a);
+        Put(tree, 24 + 16 + 8 + 4, 0x80000000u | b, 4);
+        TreeDirectory(tree, a, countA, leaf);
+        TreeDirectory(tree, b, countB, leaf);
+        TreeData(tree, leaf, leaf + 16, 4);
+        return ImageWithTree(tree + "data");
+    };
+    // A type, a name and leaves resources of size bytes on one datum; the
+    // type named by a text of nameLength characters where that is not 0.
+    auto repeated = [](uint32_t leaves, uint32_t size, uint32_t nameLength) {
+        const uint32_t language = 48, leaf = language + 16 + 8 * leaves, name = leaf + 16;
+        const uint32_t data = name + 2 + 2 * nameLength;
+        std::string tree;
+        TreeDirectory(tree, 0, 1, 0x80000000u | 24);
+        TreeDirectory(tree, 24, 1, 0x80000000u | language);
+        TreeDirectory(tree, language, leaves, leaf);
+        TreeData(tree, leaf, data, size);
+        if (nameLength) {
+            Put(tree, 16, 0x80000000u | name, 4);
+            tree.resize(name + 2, '\0');
+            Put(tree, name, nameLength, 2);
+            tree += std::string(2 * nameLength, 'n');
+        }
+        tree.resize(data, '\0');
+        return ImageWithTree(tree + std::string(size, 'd'));
+    };
+    std::string itself, back;
+    TreeDirectory(itself, 0, 1, 0x80000000u);
+    TreeDirectory(back, 0, 1, 0x80000000u | 24);
+    TreeDirectory(back, 24, 1, 0x80000000u);
+
+    const char* const twice = "a resource directory is reached twice (shared, or in a loop)";
+    const char* const entries = "the resource tree has more than 65536 entries";
+    const char* const bytes = "their data and names add up to more than the whole image";
+    const struct {
+        const char* what;
+        std::string image;
+        const char* problem;  // "" where the tree is read
+        size_t resources;
+    } cases[] = {
+        {"a directory that leads to itself", ImageWithTree(itself), twice, 0},
+        {"a subdirectory that leads back to the root", ImageWithTree(back), twice, 0},
+        {"two entries share a subdirectory", SharedTreeImage(2), twice, 0},
+        // 8 KB that a whole walk reads as 27 million resources.
+        {"one subdirectory shared on every level", SharedTreeImage(300), twice, 0},
+        {"entries at the limit", wide(32767, 32766), "", 65533},
+        {"one entry over the limit", wide(32767, 32767), entries, 0},
+        {"entries far over the limit", wide(65535, 65535), entries, 0},
+        {"one datum for several resources", repeated(3, 64, 0), "", 3},
+        {"one datum read to more than the image", repeated(3, 4000, 0), bytes, 0},
+        {"a long type name carried by every resource", repeated(10, 0, 1000), bytes, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PeResource> resources;
+        std::string error;
+        EXPECT_EQ(*c.problem == 0, ReadPeResources(c.image, resources, error)) << error;
+        EXPECT_EQ(c.resources, resources.size());
+        if (!*c.problem)
+            continue;
+        EXPECT_EQ(std::string("its resources cannot be read: ") + c.problem, error);
+        // setup-pack's words for a starter with such a tree.
+        std::string image = c.image, applied;
+        ProgramIdentity identity;
+        identity.productName = "Product";
+        EXPECT_FALSE(ApplyIdentity(image, identity, applied));
+        EXPECT_EQ(error, applied);
+    }
+}
+
+// The icon group as an .ico file: each icon found by its number among the
+// icons given by number, the last of its languages where it has several.
+// The icons are indexed by number once, not searched for each entry: the
+// reader lets through groups of tens of thousands of entries over as many
+// icons, which a search per entry took minutes to match up.
+TEST(ProgramIdentity, TheIconGroupIsReadWithTheIconsItNames)
+{
+    PeResource typed = IconResource(1, "typed"), named = IconResource(0, "named");
+    typed.type = 0;
+    typed.typeName = u"ICON";
+    named.name = u"ONE";
+
+    // 32,765 icons and a group naming each: with the tree's other entries,
+    // at the reader's limit of 65,536.
+    std::vector<PeResource> many;
+    std::vector<uint16_t> ids;
+    std::vector<std::string> images;
+    for (uint16_t id = 1; id <= 32765; ++id) {
+        std::string data;
+        Add(data, id, 4);
+        many.push_back(IconResource(id, data));
+        ids.push_back(id);
+        images.push_back(data);
+    }
+    many.push_back(IconGroupResource(ids));
+    const std::string manyFile = IconFileOf(images);
+
+    // One icon in 65,000 languages, named by each of 65,000 entries of the
+    // group: the last language for every entry.
+    std::vector<PeResource> languages;
+    for (uint16_t language = 1; language <= 65000; ++language) {
+        std::string data;
+        Add(data, language, 4);
+        languages.push_back(IconResource(1, data, language));
+    }
+    languages.push_back(IconGroupResource(std::vector<uint16_t>(65000, 1)));
+    std::string last;
+    Add(last, 65000, 4);
+    const std::string languagesFile = IconFileOf(std::vector<std::string>(65000, last));
+
+    const struct {
+        const char* what;
+        std::vector<PeResource> resources;
+        std::string ico;  // "" for none
+    } cases[] = {
+        {"icons named in another order than the directory's",
+         {IconResource(1, "one"), IconResource(2, "two"), IconResource(3, "three"),
+          IconGroupResource({3, 1, 2})},
+         IconFileOf({"three", "one", "two"})},
+        {"an icon in two languages: the last in the directory's order",
+         {IconResource(1, "english", 0x409), IconResource(1, "german", 0x407), IconGroupResource({1})},
+         IconFileOf({"english"})},
+        {"an icon the group names is missing", {IconResource(1, "one"), IconGroupResource({1, 2})}, ""},
+        {"the icon's type given by text", {typed, IconGroupResource({1})}, ""},
+        {"the icon's name given by text", {named, IconGroupResource({0})}, ""},
+        {"no group", {IconResource(1, "one")}, ""},
+        // As a file, 64 MB made of 80 KB of resources.
+        {"one icon of 64 KB named by 1,000 entries",
+         {IconResource(1, std::string(65536, 'i')), IconGroupResource(std::vector<uint16_t>(1000, 1))},
+         ""},
+        {"32,765 icons, each named once", many, manyFile},
+        {"65,000 languages of one icon, named 65,000 times", languages, languagesFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PeResource> resources;
+        std::string error;
+        ASSERT_TRUE(ReadPeResources(ImageWithResources(c.resources), resources, error)) << error;
+        ASSERT_EQ(c.resources.size(), resources.size());
+        EXPECT_TRUE(c.ico == IconFileOfProgram(resources));  // not printed: some are megabytes
+    }
+}
+
+// A resource directory may lie anywhere in its section's file data. Where
+// the section goes on in memory beyond its bytes in the file, a directory
+// placed there has no bytes of the file: the system sees zeros, and the
+// reader refuses the tree rather than read what the file holds further on.
+TEST(ProgramIdentity, ResourceDirectoriesOutsideTheirSectionsFileDataAreRefused)
+{
+    // A tree of one resource, "data", for a directory at that address.
+    auto single = [](uint32_t address) {
+        std::string tree;
+        TreeDirectory(tree, 0, 1, 0x80000000u | 24);
+        TreeDirectory(tree, 24, 1, 0x80000000u | 48);
+        TreeDirectory(tree, 48, 1, 72);
+        TreeData(tree, 72, 88, 4);
+        Put(tree, 72, address + 88, 4);
+        return tree + "data";
+    };
+    const size_t header = 0x58 + 224, directory = 0x58 + 96 + 16;
+    // A section of 0x200 bytes in the file (at 0x200) and 0x1000 in memory
+    // (at 0x1000), its resource directory into bytes in, and the file
+    // holding the tree there, in the section's bytes or behind them.
+    auto placed = [&](uint32_t into) {
+        std::string image = ImageWithTree(std::string(0x200, 'x'));
+        Put(image, header + 8, 0x1000, 4);
+        Put(image, directory, 0x1000 + into, 4);
+        const std::string tree = single(0x1000 + into);
+        image.resize(std::max(image.size(), 0x200 + into + tree.size()), '\0');
+        image.replace(0x200 + into, tree.size(), tree);
+        return image;
+    };
+    // A section said to lie 0x2000 bytes at 0xfffff200 in the file, its
+    // directory 0x1000 in: 32 bits of file offset wrap round to 0x200,
+    // where the file holds a tree.
+    std::string wrapped = ImageWithTree(single(0x2000));
+    Put(wrapped, header + 8, 0x2000, 4);
+    Put(wrapped, header + 16, 0x2000, 4);
+    Put(wrapped, header + 20, 0xfffff200u, 4);
+    Put(wrapped, directory, 0x2000, 4);
+
+    const struct {
+        const char* what;
+        std::string image;
+        bool read;
+    } cases[] = {
+        {"a directory at the start of the section", placed(0), true},
+        {"a directory inside the section's file data", placed(0x100), true},
+        {"a directory where the section's file data ends", placed(0x200), false},
+        {"a directory past the section's file data", placed(0x300), false},
+        {"a directory whose offset in the file wraps round", wrapped, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<PeResource> resources;
+        std::string error;
+        EXPECT_EQ(c.read, ReadPeResources(c.image, resources, error)) << error;
+        if (c.read) {
+            ASSERT_EQ(1u, resources.size());
+            EXPECT_EQ("data", resources[0].data);
+        } else {
+            EXPECT_TRUE(resources.empty());
+            EXPECT_EQ("its resources cannot be read", error);
+        }
+    }
+}
+
 }  // namespace

@@ -131,6 +131,136 @@ inline std::string StarterImage(bool wide, const std::string& rdata = "read-only
     return b;
 }
 
+// A program holding these resources, laid out by the resource writer.
+inline std::string ImageWithResources(const std::vector<PeResource>& resources)
+{
+    std::string image = StarterImage(false), error;
+    WritePeResources(image, resources, error);
+    return image;
+}
+
+// An icon (type 3) of that number and language.
+inline PeResource IconResource(uint16_t id, const std::string& data, uint16_t language = 0x409)
+{
+    PeResource r;
+    r.type = kResourceIcon;
+    r.id = id;
+    r.language = language;
+    r.data = data;
+    return r;
+}
+
+// An icon group (type 14) whose entries name these icon numbers, each
+// entry a 16x16 image of 32 bits.
+inline PeResource IconGroupResource(const std::vector<uint16_t>& ids)
+{
+    PeResource r;
+    r.type = kResourceIconGroup;
+    r.id = 1;
+    r.language = 0x409;
+    Add(r.data, 0, 2);
+    Add(r.data, 1, 2);
+    Add(r.data, static_cast<uint32_t>(ids.size()), 2);
+    for (uint16_t id : ids) {
+        r.data += std::string("\x10\x10\0\0", 4);
+        Add(r.data, 1, 2);
+        Add(r.data, 32, 2);
+        Add(r.data, 0, 4);
+        Add(r.data, id, 2);
+    }
+    return r;
+}
+
+// The .ico file of these images in that order, each entry as
+// IconGroupResource writes it.
+inline std::string IconFileOf(const std::vector<std::string>& images)
+{
+    std::string head, data;
+    Add(head, 0, 2);
+    Add(head, 1, 2);
+    Add(head, static_cast<uint32_t>(images.size()), 2);
+    for (const std::string& image : images) {
+        head += std::string("\x10\x10\0\0", 4);
+        Add(head, 1, 2);
+        Add(head, 32, 2);
+        Add(head, static_cast<uint32_t>(image.size()), 4);
+        Add(head, static_cast<uint32_t>(6 + 16 * images.size() + data.size()), 4);
+        data += image;
+    }
+    return head + data;
+}
+
+// A 32-bit program whose only section is a resource tree given byte for
+// byte: the section at address 0x1000, its bytes at 0x200 in the file.
+inline std::string ImageWithTree(const std::string& tree)
+{
+    const uint32_t optionalSize = 224, raw = static_cast<uint32_t>((tree.size() + 0x1ff) & ~size_t(0x1ff));
+    std::string b(0x200, '\0');
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put(b, 0x3c, 0x40, 4);
+    b.replace(0x40, 4, std::string("PE\0\0", 4));
+    Put(b, 0x44, 0x14c, 2);
+    Put(b, 0x46, 1, 2);
+    Put(b, 0x54, optionalSize, 2);
+    const size_t opt = 0x58, dirs = opt + 96, h = opt + optionalSize;
+    Put(b, opt, 0x10b, 2);
+    Put(b, opt + 32, 0x1000, 4);
+    Put(b, opt + 36, 0x200, 4);
+    Put(b, opt + 56, 0x1000 + ((raw + 0xfff) & ~0xfffu), 4);
+    Put(b, opt + 60, 0x200, 4);
+    Put(b, opt + 92, 16, 4);
+    Put(b, dirs + 16, 0x1000, 4);
+    Put(b, dirs + 20, static_cast<uint32_t>(tree.size()), 4);
+    b.replace(h, 5, ".rsrc");
+    Put(b, h + 8, static_cast<uint32_t>(tree.size()), 4);
+    Put(b, h + 12, 0x1000, 4);
+    Put(b, h + 16, raw, 4);
+    Put(b, h + 20, 0x200, 4);
+    std::string section = tree;
+    section.resize(raw, '\0');
+    return b + section;
+}
+
+// A directory of a resource tree at that offset: count numbered entries
+// (1, 2, ...), each leading to target (a subdirectory's offset with the top
+// bit set, else a data entry's).
+inline void TreeDirectory(std::string& tree, size_t at, uint32_t count, uint32_t target)
+{
+    if (tree.size() < at + 16 + 8 * count)
+        tree.resize(at + 16 + 8 * count, '\0');
+    Put(tree, at + 12, 0, 2);
+    Put(tree, at + 14, count, 2);
+    for (uint32_t i = 0; i < count; ++i) {
+        Put(tree, at + 16 + 8 * i, i + 1, 4);
+        Put(tree, at + 20 + 8 * i, target, 4);
+    }
+}
+
+// A data entry at that offset for size bytes at data (offsets in the
+// section of ImageWithTree).
+inline void TreeData(std::string& tree, size_t at, uint32_t data, uint32_t size)
+{
+    if (tree.size() < at + 16)
+        tree.resize(at + 16, '\0');
+    Put(tree, at, 0x1000 + data, 4);
+    Put(tree, at + 4, size, 4);
+}
+
+// A tree of three levels whose directories each lead fanOut times to one
+// and the same directory below, down to one datum: small as it is, walked
+// whole it holds fanOut cubed resources.
+inline std::string SharedTreeImage(uint32_t fanOut)
+{
+    const uint32_t directory = 16 + 8 * fanOut;
+    std::string tree;
+    TreeDirectory(tree, 0, fanOut, 0x80000000u | directory);
+    TreeDirectory(tree, directory, fanOut, 0x80000000u | (2 * directory));
+    TreeDirectory(tree, 2 * directory, fanOut, 3 * directory);
+    TreeData(tree, 3 * directory, 3 * directory + 16, 4);
+    return ImageWithTree(tree + "data");
+}
+
 // An icon file of square 32-bit images: a bitmap for each size, a PNG for
 // each of png.
 inline std::string IconFile(const std::vector<unsigned>& sizes, const std::vector<unsigned>& png = {})

@@ -481,6 +481,13 @@ TEST(Lzma, PropertiesAndTheDictionaryLimit)
         {"properties of four bytes", 2, std::string("\x04\x00", 2), LzmaHeader::Bad},
         {"properties of 261 bytes", 2, std::string("\x05\x01", 2), LzmaHeader::Bad},
         {"lc, lp and pb out of range", 4, "\xe1", LzmaHeader::Bad},
+        // The properties byte is (pb * 5 + lp) * 9 + lc; lc + lp sizes the model.
+        {"lc 3, lp 1, pb 2: lc + lp at the limit", 4, "\x66", LzmaHeader::Good},
+        {"lc 4, lp 0, pb 2: lc + lp at the limit", 4, "\x5e", LzmaHeader::Good},
+        {"lc 0, lp 0, pb 0", 4, std::string("\x00", 1), LzmaHeader::Good},
+        {"lc 3, lp 0, pb 4: pb at its most", 4, "\xb7", LzmaHeader::Good},
+        {"lc 4, lp 1, pb 2: lc + lp one over", 4, "\x67", LzmaHeader::ModelTooLarge},
+        {"lc 8, lp 4, pb 4: a model of 6 MB", 4, "\xe0", LzmaHeader::ModelTooLarge},
         {"dictionary at the limit", 5, std::string("\x00\x00\x00\x01", 4), LzmaHeader::Good},
         {"dictionary one byte over", 5, std::string("\x01\x00\x00\x01", 4), LzmaHeader::TooLarge},
         {"dictionary of 4 GB", 5, "\xff\xff\xff\xff", LzmaHeader::TooLarge},
@@ -573,6 +580,7 @@ TEST(ZipArchive, LzmaEntriesThatLieAreRefused)
         {"larger than declared", {}, ZipError::None},
         {"smaller than declared", {}, ZipError::None},
         {"a flipped byte", {{data + big.packedSize / 2, "\x5a"}}, ZipError::None},
+        {"lc + lp over 4", {{data + 4, "\x67"}}, ZipError::Unsupported},
     };
     auto set = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
     cases[6].changes = {{central + 20, set(big.packedSize - 1)}, {local + 18, set(big.packedSize - 1)}};
@@ -591,6 +599,10 @@ TEST(ZipArchive, LzmaEntriesThatLieAreRefused)
             << c.what;
         EXPECT_LE(bytes.size(), big.size) << c.what;
     }
+    // What setup-check and the starter's log tell of the properties.
+    std::string model = good;
+    model[data + 4] = '\x67';
+    EXPECT_EQ(big.name + ": an LZMA model over 28 KB (lc + lp over 4)", Index(model).detail);
     // Cut off anywhere, the archive is refused before anything is unpacked.
     for (size_t length = Index(good).archiveStart; length < good.size(); length += 97)
         EXPECT_NE(ZipError::None, Index(good.substr(0, length)).error) << "cut at " << length;
