@@ -620,7 +620,8 @@ Unpacked Unpack(CZipBytes& file, const ZipIndex& index, const std::wstring& fold
                 CHandle next;
                 failedPath = parent.substr(0, to);
                 const HeldOpen opened = OpenHeld(at, failedPath.c_str() + from, to - from, failedPath.c_str(),
-                                                 true, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, kHeldOpenIf, next);
+                                                 true, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                 kHeldOpenIf, next);
                 if (opened == HeldOpen::Link || opened == HeldOpen::Failed)
                     stop(opened == HeldOpen::Link ? Unpacked::Link : Unpacked::WriteFailed);
                 at = handles.Keep(next, opened == HeldOpen::Created);

@@ -132,6 +132,80 @@ bool Ended(const FakeRun& run)
     return std::find(run.events.begin(), run.events.end(), "exit 0") != run.events.end();
 }
 
+const char kRunOnce[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+
+// A RunOnce value as the system holds it, in the code page ("" for none).
+std::string RunOnceValue(HKEY root, const char* name)
+{
+    HKEY key = nullptr;
+    char value[2048] = "";
+    DWORD size = sizeof value - 1;
+    if (RegOpenKeyExA(root, kRunOnce, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS)
+            value[0] = '\0';
+        RegCloseKey(key);
+    }
+    return value;
+}
+
+// The program of a command, without its quotes.
+std::string ProgramOf(const std::string& command)
+{
+    if (!command.empty() && command[0] == '"')
+        return command.substr(1, command.find('"', 1) - 1);
+    return command.substr(0, command.find(' '));
+}
+
+// Starts a program as Windows starts a RunOnce entry and waits for it.
+DWORD RunCommand(std::string command)
+{
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        ADD_FAILURE() << command << " not started: " << GetLastError();
+        return 0;
+    }
+    CloseHandle(process.hThread);
+    CHandle running(process.hProcess);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(running.Get(), 120000));
+    DWORD code = 0;
+    GetExitCodeProcess(running.Get(), &code);
+    return code;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The paths Windows removes at the next restart, one to a line.
+std::string PendingRemovals()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::string();
+    DWORD size = 0;
+    RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
+    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+    RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(&value[0]),
+                     &size);
+    RegCloseKey(key);
+    std::string text;
+    for (wchar_t c : value)
+        text += c ? static_cast<char>(c < 128 ? c : '?') : '\n';
+    return text;
+}
+
+bool IsResumeFolder(const std::string& path)
+{
+    return path.find("\\setup-resume-") != std::string::npos;
+}
+
 }  // namespace
 
 // The packed medium runs as the folder does: the Java installer gets the same
@@ -737,7 +811,6 @@ TEST(OneFile, RestartPendingRemovesTheFolderAtTheRestart)
         medium.AddFake("setup.exe", sidecar);
         Pack(medium, download);
         RegistryStage registry;
-        const char kRunOnce[] = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
         registry.DeleteValue(HKEY_CURRENT_USER, kRunOnce, "RestartAfterReboot");
         registry.DeleteValue(HKEY_LOCAL_MACHINE, kRunOnce, "RestartAfterReboot");
         const std::set<std::string> before = PrivateFolders();
@@ -751,8 +824,13 @@ TEST(OneFile, RestartPendingRemovesTheFolderAtTheRestart)
         ASSERT_NE(nullptr, setup) << r.Report();
         EXPECT_EQ(download.Path("product.exe"), setup->Env("SETUP_ONE_FILE"));
 
-        std::set<std::string> kept = PrivateFolders();
+        std::set<std::string> kept = PrivateFolders(), copies;
         for (const std::string& folder : before)
+            kept.erase(folder);
+        for (const std::string& folder : kept)
+            if (IsResumeFolder(folder))
+                copies.insert(folder);
+        for (const std::string& folder : copies)
             kept.erase(folder);
         ASSERT_EQ(1u, kept.size());
         const std::string folder = *kept.begin();
@@ -762,18 +840,81 @@ TEST(OneFile, RestartPendingRemovesTheFolderAtTheRestart)
         const std::string log = download.ReadFile("run.log");
         EXPECT_NE(std::string::npos, log.find(" is removed at the restart")) << log;
         if (*c.resume) {
-            HKEY key = nullptr;
-            char value[MAX_PATH] = "";
-            DWORD size = sizeof value;
-            ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, kRunOnce, 0, KEY_QUERY_VALUE, &key));
-            RegQueryValueExA(key, "RestartAfterReboot", nullptr, nullptr,
-                             reinterpret_cast<BYTE*>(value), &size);
-            RegCloseKey(key);
-            EXPECT_TRUE(SamePath(ShortPath(download.Path("product.exe")), value)) << value;
+            // The restart runs a copy of the program, in a folder of its own
+            // that the user's download folder is not.
+            const std::string value = RunOnceValue(HKEY_CURRENT_USER, "RestartAfterReboot");
+            ASSERT_EQ(1u, copies.size()) << value;
+            EXPECT_TRUE(SamePath(*copies.begin() + "\\product.exe", value)) << value;
+            EXPECT_EQ(download.ReadFile("product.exe"), ReadFileBytes(value));
             EXPECT_NE(std::string::npos, log.find("the restart resumes with ")) << log;
+        } else {
+            EXPECT_TRUE(copies.empty());
         }
+        for (const std::string& copy : copies)
+            RemoveFolder(copy + "\\");
         RemoveFolder(folder + "\\");
     }
+}
+
+// The machine's resume entry and an installer's own, which names the
+// one-file program by SETUP_ONE_FILE, both run a copy after the restart:
+// the bytes the starter checked, in a folder only administrators can
+// change, whatever becomes of the download once the run has ended. The
+// resumed copy checks its seal as any start does, runs, and goes (at the
+// next restart: the system keeps a running program's file); a second
+// restart resumes with a copy of its own.
+TEST(OneFile, RestartResumesWithAProtectedCopy)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    medium.AddFake("setup.exe", {"exit=3010", "log=" + download.FakeLog(), "resume=HKLM",
+                                 "runonce=HKLM|ProductContinue|\"%SETUP_ONE_FILE%\" -continue"});
+    Pack(medium, download);
+    const std::string packed = download.ReadFile("product.exe");
+    RegistryStage registry;
+    registry.DeleteValue(HKEY_LOCAL_MACHINE, kRunOnce, "RestartAfterReboot");
+    registry.DeleteValue(HKEY_LOCAL_MACHINE, kRunOnce, "ProductContinue");
+    const std::set<std::string> before = PrivateFolders();
+    RunOptions options;
+    options.settleMs = 0;
+    options.args = "-unattended -log \"" + download.Path("run.log") + "\"";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(3010u, r.exitCode) << r.Report();
+    download.WriteFile("product.exe", "not a program");
+
+    const std::string resume = RunOnceValue(HKEY_LOCAL_MACHINE, "RestartAfterReboot");
+    const std::string own = RunOnceValue(HKEY_LOCAL_MACHINE, "ProductContinue");
+    const std::string copy = ProgramOf(resume);
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    EXPECT_TRUE(SamePath(std::string(windows) + "\\Temp\\", copy.substr(0, copy.find("setup-resume-")))) << copy;
+    EXPECT_TRUE(IsResumeFolder(copy)) << resume;
+    EXPECT_TRUE(SamePath(copy, ProgramOf(own))) << own;
+    EXPECT_EQ(" -continue", own.substr(own.size() - 10)) << own;
+    EXPECT_EQ(packed, ReadFileBytes(copy));
+    const std::string log = download.ReadFile("run.log");
+    EXPECT_NE(std::string::npos, log.find("the RunOnce entry ProductContinue: the restart resumes with ")) << log;
+
+    // The restart: Windows runs the entry. The copy runs the medium again
+    // (which asks for a restart once more).
+    EXPECT_EQ(3010u, RunCommand(resume + " -unattended"));
+    const std::string second = ProgramOf(RunOnceValue(HKEY_LOCAL_MACHINE, "RestartAfterReboot"));
+    EXPECT_TRUE(IsResumeFolder(second)) << second;
+    EXPECT_FALSE(SamePath(copy, second)) << second;
+    EXPECT_EQ(packed, ReadFileBytes(second));
+    // The first copy goes with its run: at once where the system lets a
+    // running program's file go, else at the next restart.
+    EXPECT_TRUE(GetFileAttributesA(copy.c_str()) == INVALID_FILE_ATTRIBUTES ||
+                PendingRemovals().find(copy.substr(copy.find("setup-resume-"))) != std::string::npos)
+        << copy << "\n" << PendingRemovals();
+
+    std::set<std::string> left = PrivateFolders();
+    for (const std::string& folder : before)
+        left.erase(folder);
+    for (const std::string& folder : left)
+        RemoveFolder(folder + "\\");
 }
 
 // Started from a download folder, or under a name, that the ANSI code page
@@ -875,6 +1016,60 @@ TEST(OneFile, LinkPlantedInTheFolderIsNotFollowedByTheClearUp)
         RemoveLink(folder + "\\planted");
         RemoveFolder(folder + "\\");
     }
+}
+
+// -extract into a folder whose jre folder is a link to another place: the
+// user is told, nothing lands there, nothing of the run stays.
+TEST(OneFile, ExtractWritesNothingThroughALink)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    Pack(medium, download);
+    Medium elsewhere;
+    elsewhere.WriteFile("keep.txt", "mine");
+    download.WriteFile("out\\mine.txt", "mine");
+    ASSERT_TRUE(MakeFolderLink(download.Path("out\\jre"), UnixPath(elsewhere.Dir().substr(0, elsewhere.Dir().size() - 1))));
+    RunOptions options;
+    options.args = "-extract \"" + download.Path("out") + "\" -log \"" + download.Path("run.log") + "\"";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(20u, r.exitCode) << r.Report();
+    ASSERT_EQ(1u, r.dialogs.size()) << r.Report();
+    EXPECT_EQ("The setup files cannot be written to " + download.Path("out\\") + ": " + download.Path("out\\jre") +
+                  " is a link to another place.",
+              r.dialogs[0].text);
+    EXPECT_FALSE(IsFolder(elsewhere.Path("bin")));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(download.Path("out\\setup.exe").c_str()));
+    EXPECT_EQ("mine", download.ReadFile("out\\mine.txt"));
+    RemoveLink(download.Path("out\\jre"));
+}
+
+// A log in a folder that is a link (below the download folder, where anyone
+// who can write there can put one): neither the starter nor setup.exe
+// writes through it; with the link gone the same command line logs.
+TEST(OneFile, LogInALinkedFolderIsWrittenByNeither)
+{
+    Medium download("product.exe", "setup-starter.exe");
+    Medium medium;
+    StageMedium(medium, download);
+    Pack(medium, download);
+    Medium elsewhere;
+    ASSERT_TRUE(MakeFolderLink(download.Path("logs"), UnixPath(elsewhere.Dir().substr(0, elsewhere.Dir().size() - 1))));
+    RunOptions options;
+    options.args = "-unattended -log \"" + download.Path("logs\\run.log") + "\"";
+    RunResult r = RunMedium(download, options);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    EXPECT_NE(nullptr, Launcher(r)) << r.Report();
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(elsewhere.Path("run.log").c_str()));
+    RemoveLink(download.Path("logs"));
+    ASSERT_TRUE(CreateDirectoryA(download.Path("logs").c_str(), nullptr));
+    r = RunMedium(download, options);
+    EXPECT_EQ(0u, r.exitCode) << r.Report();
+    const std::string log = download.ReadFile("logs\\run.log");
+    EXPECT_NE(std::string::npos, log.find("one-file setup: started as ")) << log;
+    EXPECT_NE(std::string::npos, log.find("start (process, not awaited)")) << log;
 }
 
 // -log NAME in a download folder where NAME is a second name of another

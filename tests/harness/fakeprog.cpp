@@ -24,6 +24,9 @@
 //                     folder TARGET (a Linux path), as another process might
 //   resume=HKLM|HKCU  write the restart's resume entry (RunOnce
 //                     "RestartAfterReboot") naming this program, short form
+//   runonce=ROOT|NAME|COMMAND  write the RunOnce value NAME under HKLM or
+//                     HKCU, COMMAND with its %NAME% references expanded (an
+//                     installer's own resume entry)
 // Log lines are "PID<tab>KEY<tab>VALUE"; values are %-escaped for %, CR, LF, tab.
 #include <windows.h>
 
@@ -279,6 +282,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                                reinterpret_cast<const BYTE*>(shortSelf), n + 1);
                 RegCloseKey(key);
                 Log("resume", shortSelf);
+            }
+        } else if (e.first == "runonce") {
+            auto p = Split(e.second, '|');
+            p.resize(3);
+            char command[2048];
+            const DWORD n = ExpandEnvironmentStringsA(p[2].c_str(), command, sizeof command);
+            HKEY key = nullptr;
+            if (n && n <= sizeof command &&
+                RegCreateKeyExA(p[0] == "HKCU" ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
+                                "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, nullptr, 0,
+                                KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+                RegSetValueExA(key, p[1].c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(command), n);
+                RegCloseKey(key);
+                Log("runonce", p[1] + " " + command);
             }
         } else if (e.first == "system") {
             OSVERSIONINFOA info = {};

@@ -107,6 +107,110 @@ TEST(StarterRules, PrivateFolder)
                                   {SystemSid(), kFileAllAccess, kInheritToAll}},
                                  true),
               PrivateFolderSecurity({}));
+    // The folder of the copy a restart may run: an elevated user reads it
+    // unelevated too, and changes nothing in it.
+    EXPECT_EQ(SecurityDescriptor({},
+                                 {{user, kFileReadExecute, kInheritToAll},
+                                  {AdministratorsSid(), kFileAllAccess, kInheritToAll},
+                                  {SystemSid(), kFileAllAccess, kInheritToAll}},
+                                 true),
+              PrivateFolderSecurity(user, kFileReadExecute));
+    EXPECT_EQ(SidBytes("S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"), InstallerServiceSid());
+}
+
+// Whose folder the private folders may go in: one only an administrator, or
+// the run's own user, can own.
+TEST(StarterRules, TheTemporaryFolderMustBeOwnedByAnAdministrator)
+{
+    const std::vector<unsigned char> user = SidBytes("S-1-5-21-1-2-3-1001");
+    const std::vector<unsigned char> other = SidBytes("S-1-5-21-1-2-3-1002");
+    EXPECT_TRUE(TrustedOwner(AdministratorsSid(), user));
+    EXPECT_TRUE(TrustedOwner(SystemSid(), user));
+    EXPECT_TRUE(TrustedOwner(InstallerServiceSid(), user));
+    EXPECT_TRUE(TrustedOwner(user, user));
+    // A session host's private Windows folder of another user, or none.
+    EXPECT_FALSE(TrustedOwner(other, user));
+    EXPECT_FALSE(TrustedOwner(other, {}));
+    EXPECT_FALSE(TrustedOwner({}, {}));
+    EXPECT_FALSE(TrustedOwner(SidBytes("S-1-1-0"), user));  // Everyone
+}
+
+// The name setup-pack writes behind the digest; anything else in a starter
+// reads as damaged.
+TEST(StarterRules, SetupProgramNames)
+{
+    for (const char* good : {"setup.exe", "install.exe", "SETUP.EXE", "a.exe", "012345678901234567890123456.exe"})
+        EXPECT_TRUE(IsSetupProgramName(good)) << good;
+    for (const char* bad : {"", "exe", ".exe", "setup", "setup.ex", "setup.ini", "my setup.exe", "sub\\setup.exe",
+                            "sub/setup.exe", "c:setup.exe", "set\x7fup.exe", "setup\xe9.exe",
+                            "0123456789012345678901234567.exe"})
+        EXPECT_FALSE(IsSetupProgramName(bad)) << bad;
+}
+
+// The RunOnce entries that run the one-file program or the setup program in
+// its folder, as Windows reads a command: found in either form, letter case
+// aside, and rewritten to another program with their arguments kept.
+TEST(StarterRules, ResumeCommands)
+{
+    const std::string forms[] = {"C:\\Users\\Ann\\Downloads\\product setup.exe",
+                                 "C:\\Users\\Ann\\DOWNLO~1\\PRODUC~1.EXE", "", "C:\\T\\setup-1\\setup.exe"};
+    struct Case {
+        const char* command;
+        bool runs;
+        const char* rest;
+    } cases[] = {
+        {"\"C:\\Users\\Ann\\Downloads\\product setup.exe\"", true, ""},
+        {"\"c:\\users\\ann\\downloads\\PRODUCT SETUP.EXE\" -resume \"a b\"", true, " -resume \"a b\""},
+        {"C:\\Users\\Ann\\DOWNLO~1\\PRODUC~1.EXE", true, ""},
+        {"  C:\\Users\\Ann\\DOWNLO~1\\produc~1.exe /x", true, " /x"},
+        {"C:\\T\\setup-1\\setup.exe", true, ""},
+        // Unquoted, the program ends at the first blank.
+        {"C:\\Users\\Ann\\Downloads\\product setup.exe", false, ""},
+        {"C:\\T\\setup-1\\setup.exe2", false, ""},
+        {"\"C:\\T\\setup-1\\setup.exe", true, ""},  // a quote left open runs to the end
+        {"C:\\T\\setup-1\\jre\\bin\\javaw.exe", false, ""},
+        {"", false, ""},
+        {"   ", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string rest = "unchanged";
+        EXPECT_EQ(c.runs, CommandRuns(std::string(c.command), forms, 4, rest)) << c.command;
+        if (c.runs)
+            EXPECT_EQ(c.rest, rest) << c.command;
+    }
+    // Non-ASCII letters compare exactly (the forms come from the same names).
+    const std::wstring wide[] = {L"C:\\\x00c4\\p.exe"};
+    std::wstring rest;
+    EXPECT_TRUE(CommandRuns(std::wstring(L"C:\\\x00c4\\P.EXE x"), wide, 1, rest));
+    EXPECT_EQ(L" x", rest);
+    EXPECT_FALSE(CommandRuns(std::wstring(L"C:\\\x00e4\\p.exe"), wide, 1, rest));
+
+    EXPECT_EQ("C:\\W\\copy.exe -resume", CommandOf(std::string("C:\\W\\copy.exe"), std::string(" -resume")));
+    EXPECT_EQ("\"C:\\Users\\A B\\copy.exe\"", CommandOf(std::string("C:\\Users\\A B\\copy.exe"), std::string()));
+}
+
+// The copy a restart resumed with: its own folder, directly below one of the
+// temporary folders the starter uses; nothing else is taken for one.
+TEST(StarterRules, ResumeCopies)
+{
+    const std::vector<std::string> bases = {"C:\\Windows\\Temp\\", "C:\\Users\\Ann\\AppData\\Local\\Temp\\"};
+    struct Case {
+        const char* program;
+        bool copy;
+    } cases[] = {
+        {"C:\\Windows\\Temp\\setup-resume-0123456789abcdef\\product.exe", true},
+        {"c:\\windows\\temp\\SETUP-RESUME-0123456789ABCDEF\\p.exe", true},
+        {"C:\\Users\\Ann\\AppData\\Local\\Temp\\setup-resume-00000000ffffffff\\x.exe", true},
+        {"C:\\Users\\Ann\\Downloads\\setup-resume-0123456789abcdef\\product.exe", false},
+        {"C:\\Windows\\Temp\\x\\setup-resume-0123456789abcdef\\product.exe", false},
+        {"C:\\Windows\\Temp\\setup-resume-0123456789abcde\\product.exe", false},
+        {"C:\\Windows\\Temp\\setup-resume-0123456789abcdeg\\product.exe", false},
+        {"C:\\Windows\\Temp\\setup-0123456789abcdef\\product.exe", false},
+        {"C:\\Windows\\Temp\\product.exe", false},
+        {"product.exe", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.copy, IsResumeCopy(c.program, bases)) << c.program;
 }
 
 TEST(StarterRules, PathsRoomAndRestart)

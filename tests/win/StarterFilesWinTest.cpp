@@ -6,6 +6,7 @@
 // from the system directory, and a run that cannot go on ends with 1603.
 #include "pack/StarterFiles.h"
 
+#include "framework/HeldPath.h"
 #include "framework/SystemLibrary.h"
 #include "pack/ZipWriter.h"
 #include "tests/harness/Harness.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace harness;
@@ -130,6 +132,158 @@ TEST(StarterFiles, StagedUnpackingLeavesNothingHalfWritten)
                              "sub\\deeper\\c.txt.setup-partial", "sub\\deeper", "sub"})
         EXPECT_FALSE(Exists(place.Path(std::string("again\\") + left))) << left;
     EXPECT_EQ("mine", ReadAll(place.Path("again\\mine.txt")));
+}
+
+// The archive's bytes, and a step taken when the unpacking first reads
+// those at a place: what another program does meanwhile.
+class CBytesWithAStep : public CZipBytes {
+public:
+    CBytesWithAStep(const std::string& bytes, uint64_t at, std::function<void()> step)
+        : CZipBytes(bytes.size()), m_bytes(bytes), m_at(at), m_step(std::move(step))
+    {
+    }
+    const unsigned char* View(uint64_t offset, size_t count) override
+    {
+        if (m_step && offset <= m_at && m_at < offset + count) {
+            auto step = std::move(m_step);
+            m_step = nullptr;
+            step();
+        }
+        return offset <= m_size && count <= m_size - offset
+                   ? reinterpret_cast<const unsigned char*>(m_bytes.data()) + offset
+                   : nullptr;
+    }
+
+private:
+    std::string m_bytes;
+    uint64_t m_at;
+    std::function<void()> m_step;
+};
+
+// -extract into a folder that is, or holds, a link: nothing goes through
+// it, and what the run made before it met the link goes again. A folder
+// swapped for a link half-way changes nothing either: the rest goes where
+// the folder went, and the undo takes only what the run made.
+TEST(StarterFiles, StagedUnpackingFollowsNoLink)
+{
+    const std::vector<PackItem> items = {{"a.txt", std::string(5000, 'a')},
+                                         {"sub/", ""},
+                                         {"sub/b.txt", std::string(7000, 'b')},
+                                         {"sub/deeper/c.txt", std::string(9000, 'c')}};
+    const std::string file = Archive(items);
+    CMemoryBytes good(reinterpret_cast<const unsigned char*>(file.data()), file.size());
+    const ZipIndex index = ReadZipIndex(good);
+    ASSERT_EQ(ZipError::None, index.error) << index.detail;
+    Medium place;
+    place.WriteFile("elsewhere\\b.txt", "precious");
+    std::wstring failed;
+    DWORD error = 0;
+
+    // A link where a folder of the archive goes, and the folder itself a link.
+    place.WriteFile("out\\mine.txt", "mine");
+    ASSERT_TRUE(MakeFolderLink(place.Path("out\\sub"), UnixPath(place.Path("elsewhere"))));
+    EXPECT_EQ(Unpacked::Link, Unpack(good, index, harness::Widen(place.Path("out\\")), true, nullptr, failed, error));
+    EXPECT_EQ(harness::Widen(place.Path("out\\sub")), failed);
+    EXPECT_FALSE(Exists(place.Path("out\\a.txt")));
+    EXPECT_FALSE(Exists(place.Path("elsewhere\\deeper")));
+    EXPECT_EQ("precious", ReadAll(place.Path("elsewhere\\b.txt")));
+    RemoveLink(place.Path("out\\sub"));
+    ASSERT_TRUE(MakeFolderLink(place.Path("linked"), UnixPath(place.Path("elsewhere"))));
+    EXPECT_EQ(Unpacked::Link, Unpack(good, index, harness::Widen(place.Path("linked\\")), true, nullptr, failed, error));
+    EXPECT_FALSE(Exists(place.Path("elsewhere\\a.txt")));
+    RemoveLink(place.Path("linked"));
+
+    // sub swapped for a link to elsewhere once b.txt is written, then the
+    // last file damaged: the undo removes b.txt from the folder it was
+    // written in, never elsewhere's.
+    std::string damaged = file;
+    damaged[index.entries[3].dataOffset + 3] ^= 0x55;
+    const std::string moved = place.Path("moved");
+    CBytesWithAStep swapping(damaged, index.entries[3].dataOffset, [&] {
+        EXPECT_TRUE(MoveFileA(place.Path("again\\sub").c_str(), moved.c_str()));
+        EXPECT_TRUE(MakeFolderLink(place.Path("again\\sub"), UnixPath(place.Path("elsewhere"))));
+    });
+    place.WriteFile("again\\mine.txt", "mine");
+    EXPECT_EQ(Unpacked::Damaged,
+              Unpack(swapping, index, harness::Widen(place.Path("again\\")), true, nullptr, failed, error));
+    EXPECT_EQ("precious", ReadAll(place.Path("elsewhere\\b.txt")));
+    EXPECT_FALSE(Exists(place.Path("elsewhere\\deeper")));
+    // Windows removes what the run made in the moved folder through the
+    // handles; Wine removes a file by the name it had when it was opened,
+    // and only while that name still leads to it, so there the moved
+    // folder's files stay: nothing else goes either way.
+    EXPECT_FALSE(Exists(place.Path("again\\a.txt")));
+    EXPECT_EQ("mine", ReadAll(place.Path("again\\mine.txt")));
+    RemoveLink(place.Path("again\\sub"));
+}
+
+// The log's folders are walked on handles: a link anywhere in its path
+// (not only as its own name) is refused, and so is the same log for setup.exe.
+TEST(StarterFiles, LogInALinkedFolderIsNotWritten)
+{
+    Medium place;
+    place.WriteFile("elsewhere\\run.log", "precious");
+    ASSERT_TRUE(MakeFolderLink(place.Path("logs"), UnixPath(place.Path("elsewhere"))));
+    CStarterLog log;
+    log.SetPath(harness::Widen(place.Path("logs\\run.log")));
+    log.Note("started");
+    EXPECT_EQ("precious", ReadAll(place.Path("elsewhere\\run.log")));
+    EXPECT_NE(std::string::npos, log.Refusal().find("lies in " + place.Path("logs") + ", a link")) << log.Refusal();
+
+    LogRefusal why = LogRefusal::None;
+    size_t reached = 0;
+    EXPECT_EQ(INVALID_HANDLE_VALUE,
+              OpenLogForAppend(harness::Widen(place.Path("logs\\deeper\\run.log")).c_str(), why, reached));
+    EXPECT_EQ(LogRefusal::LinkFolder, why);
+    EXPECT_EQ(place.Path("logs").size(), reached);
+    // A folder that is missing is no refusal: the log is not opened.
+    EXPECT_EQ(INVALID_HANDLE_VALUE,
+              OpenLogForAppend(harness::Widen(place.Path("missing\\run.log")).c_str(), why, reached));
+    EXPECT_EQ(LogRefusal::None, why);
+    RemoveLink(place.Path("logs"));
+
+    // Made where it is missing, appended to where it is there.
+    for (int i = 0; i < 2; ++i) {
+        CHandle file(OpenLogForAppend(harness::Widen(place.Path("plain.log")).c_str(), why, reached));
+        ASSERT_TRUE(file.IsValid());
+        EXPECT_EQ(LogRefusal::None, why);
+        SetFilePointer(file.Get(), 0, nullptr, FILE_END);
+        DWORD wrote = 0;
+        WriteFile(file.Get(), "x", 1, &wrote, nullptr);
+    }
+    EXPECT_EQ("xx", ReadAll(place.Path("plain.log")));
+}
+
+// The download read once into a copy that goes when the starter ends,
+// unless it is kept for a restart.
+TEST(StarterFiles, PrivateCopyGoesUnlessKept)
+{
+    Medium place;
+    const std::string bytes = std::string(3 << 20, 'p') + "end";
+    place.WriteFile("product.exe", bytes);
+    for (bool keep : {false, true}) {
+        CHandle source(CreateFileA(place.Path("product.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+        const std::string copy = place.Path(keep ? "kept.exe" : "copy.exe");
+        {
+            CFileWindow window;
+            ASSERT_TRUE(window.OpenCopy(source.Get(), harness::Widen(copy), nullptr));
+            ASSERT_EQ(bytes.size(), window.Size());
+            const unsigned char* end = window.View(bytes.size() - 3, 3);
+            ASSERT_NE(nullptr, end);
+            EXPECT_EQ("end", std::string(reinterpret_cast<const char*>(end), 3));
+            // Nobody else opens it meanwhile.
+            EXPECT_EQ(INVALID_HANDLE_VALUE, CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                        nullptr, OPEN_EXISTING, 0, nullptr));
+            if (keep)
+                EXPECT_TRUE(window.Keep());
+        }
+        EXPECT_EQ(keep, Exists(copy)) << copy;
+        // A copy is always new.
+        CFileWindow again;
+        EXPECT_EQ(keep, !again.OpenCopy(source.Get(), harness::Widen(copy), nullptr));
+    }
+    EXPECT_EQ(bytes, ReadAll(place.Path("kept.exe")));
 }
 
 TEST(StarterFiles, LogIsNeverWrittenThroughALink)
