@@ -788,6 +788,15 @@ Opened OpenArchive(const std::wstring& self, CFileWindow& file, ZipIndex& index)
 // that. msvcrt.dll sets itself up as it is loaded; the global constructors
 // run first, as the runtime would run them.
 extern "C" void __main();
+
+// What is registered to run at exit: nothing is, the process ends with
+// ExitProcess and has nothing to tidy. The runtime's own would come through
+// a fix-up its start-up code applies.
+extern "C" int atexit(void (*)())
+{
+    return 0;
+}
+
 extern "C" void WINAPI StarterStart()
 {
     __main();

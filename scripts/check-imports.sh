@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fails when the executable imports a DLL outside the system set it is meant
-# for, or a function that must be looked up at run time. Prints its size.
+# for, or a function that must be looked up at run time, or is not marked
+# terminal-server aware. Prints its size.
 set -u
 objdump=$1
 exe=$2
@@ -34,6 +35,13 @@ for f in $forbidden_funcs; do
     echo "imports $f, which must be looked up at run time"; status=1
   fi
 done
+# Terminal-server aware (IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE): on
+# a session host the system then names its own Windows folder, not the
+# user's private one.
+characteristics=$(printf '%s\n' "$dump" | sed -n 's/^DllCharacteristics[[:space:]]*//p')
+if [ $(( 0x${characteristics:-0} & 0x8000 )) -eq 0 ]; then
+  echo "not marked terminal-server aware (DllCharacteristics ${characteristics:-none})"; status=1
+fi
 echo "imported DLLs: $(echo $dlls)"
 echo "size of $(basename "$exe"): $(stat -c %s "$exe") bytes"
 exit $status

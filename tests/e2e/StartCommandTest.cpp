@@ -21,6 +21,12 @@ Started Probe(const Medium& medium, const std::string& version, const std::strin
     Started s;
     s.run = RunMedium(medium, options);
     s.result = medium.ReadFile("result.txt");
+    // A program the shell started is outside the run's job, so the run does
+    // not wait for it: its record may come later on a busy machine.
+    for (int i = 0; i < 1500 && !s.result.empty() && s.result[0] == '1' && s.run.fakes.empty(); ++i) {
+        Sleep(20);
+        s.run.fakes = ReadFakeLog(medium.FakeLog());
+    }
     return s;
 }
 

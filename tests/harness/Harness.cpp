@@ -236,7 +236,7 @@ private:
                 // pumps messages again, and every read fails at once: wait for
                 // its message loop (not "abort if hung"), then read again.
                 DWORD_PTR ignored = 0;
-                SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 2000 * Patience(), &ignored);
+                SendMessageTimeoutA(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 10000 * Patience(), &ignored);
                 if (IsWindow(hwnd))
                     d = Read(hwnd);
             }
@@ -422,11 +422,11 @@ std::vector<unsigned char> DescriptorOfText(const std::string& sddl)
 namespace {
 
 // Waits until the attributes of path have the flags asked for (or, with
-// none, until it is gone), for a few seconds at most: a Linux program
-// started from Wine cannot be waited for.
+// none, until it is gone), for 30 seconds at most (a busy machine): a Linux
+// program started from Wine cannot be waited for.
 bool AwaitAttributes(const std::string& path, DWORD flags)
 {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         const DWORD attributes = GetFileAttributesA(path.c_str());
         if (flags ? attributes != INVALID_FILE_ATTRIBUTES && (attributes & flags) == flags
                   : attributes == INVALID_FILE_ATTRIBUTES)

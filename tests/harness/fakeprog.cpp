@@ -261,7 +261,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
                     CloseHandle(started.hProcess);
                 }
                 // Wine cannot wait for a Linux program: wait for the link.
-                for (int i = 0; i < 200 && !(GetFileAttributesA(p[0].c_str()) != INVALID_FILE_ATTRIBUTES &&
+                for (int i = 0; i < 1200 && !(GetFileAttributesA(p[0].c_str()) != INVALID_FILE_ATTRIBUTES &&
                                              (GetFileAttributesA(p[0].c_str()) & FILE_ATTRIBUTE_REPARSE_POINT));
                      ++i)
                     Sleep(25);

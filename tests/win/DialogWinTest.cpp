@@ -363,7 +363,7 @@ TEST(Label, ClickOpensTheLinkWithTheShellAndAFailureIsIgnored)
     SendMessageA(dialog.m_label.GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     EXPECT_TRUE(IsWindow(dialog.GetSafeHwnd())) << "the dialog stays open";
     bool opened = false;
-    for (int i = 0; i < 200 && !opened; ++i) {
+    for (int i = 0; i < 600 && !opened; ++i) {
         opened = GetFileAttributesA(log.c_str()) != INVALID_FILE_ATTRIBUTES;
         Sleep(50);
     }

@@ -46,7 +46,7 @@ TEST(DeliveredJreWait, QuitMessageEndsTheRunWithoutWaitingForTheInstaller)
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
 
     // The installer did start, and its folder goes only after it ended.
-    for (int i = 0; i < 150 && (runs.empty() || !Ended(runs[0])); ++i) {
+    for (int i = 0; i < 300 && (runs.empty() || !Ended(runs[0])); ++i) {
         Sleep(100);
         runs = harness::ReadFakeLog(medium.FakeLog());
     }

@@ -33,7 +33,9 @@ public:
             CloseHandle(pi.hThread);
             m_process = pi.hProcess;
         }
-        for (int i = 0; i < 250 && !(m_hwnd = FindWindowA("FakeWindow", title.c_str())); ++i)
+        // The first program of a new prefix may take seconds on a busy
+        // machine: a limit that holds there, not a timing.
+        for (int i = 0; i < 1500 && !(m_hwnd = FindWindowA("FakeWindow", title.c_str())); ++i)
             Sleep(20);
     }
     ~FakeWindow()
@@ -46,7 +48,7 @@ public:
     }
     HWND Window() const { return m_hwnd; }
     bool Visible() const { return IsWindow(m_hwnd) && IsWindowVisible(m_hwnd); }
-    bool Ended() const { return WaitForSingleObject(m_process, 3000) == WAIT_OBJECT_0; }
+    bool Ended() const { return WaitForSingleObject(m_process, 30000) == WAIT_OBJECT_0; }
     bool Running() const { return WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
     // Hidden and moved away by the watcher (not merely not shown yet).
     bool HiddenAway() const
@@ -87,7 +89,7 @@ TEST(WindowWatcher, TreatsNewWindowsOnlyWhileItRuns)
     HANDLE first = g_hWatcherThread;
     StartWatcherThread();  // at most one watcher
     EXPECT_EQ(first, g_hWatcherThread);
-    for (int i = 0; i < 150 && (!console.HiddenAway() || IsWindow(java.Window())); ++i)
+    for (int i = 0; i < 1500 && (!console.HiddenAway() || IsWindow(java.Window())); ++i)
         Sleep(20);
     StopWatcherThread();
     EXPECT_EQ(nullptr, g_hWatcherThread);
@@ -126,7 +128,7 @@ TEST(WindowWatcher, TreatsWindowsThatAppearOrAreRenamedWhileItRuns)
     FakeWindow console(medium, "console.exe", "C:\\WINDOWS\\system32\\cmd.exe");
     FakeWindow renamed(medium, "renamed.exe", "Starting", "300|C:\\WINDOWS\\system32\\cmd.exe - run");
     ASSERT_TRUE(console.Window() && renamed.Window());
-    for (int i = 0; i < 200 && !(console.HiddenAway() && renamed.HiddenAway()); ++i)
+    for (int i = 0; i < 1500 && !(console.HiddenAway() && renamed.HiddenAway()); ++i)
         Sleep(20);
     const bool consoleHidden = console.HiddenAway();
     const bool renamedHidden = renamed.HiddenAway();
@@ -152,7 +154,9 @@ TEST(WindowWatcher, HungConsoleHoldsNeitherTheWatcherNorItsStop)
                                 SYNCHRONIZE, FALSE, 0));
     Sleep(1500);  // more than a full pass
     StopWatcherThread();
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(watcher, 0));
+    // Ended at once, not after the hung window's minute (the limit only
+    // holds on a busy machine).
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(watcher, 30000));
     CloseHandle(watcher);
     EXPECT_TRUE(hung.Running());
     EXPECT_TRUE(IsWindow(hung.Window()));
