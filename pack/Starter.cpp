@@ -789,6 +789,7 @@ Opened OpenArchive(const std::wstring& self, CFileWindow& file, ZipIndex& index)
 // run first, as the runtime would run them.
 extern "C" void __main();
 
+#ifdef SETUP_STARTER_OWN_ENTRY
 // What is registered to run at exit: nothing is, the process ends with
 // ExitProcess and has nothing to tidy. The runtime's own would come through
 // a fix-up its start-up code applies.
@@ -796,6 +797,7 @@ extern "C" int atexit(void (*)())
 {
     return 0;
 }
+#endif
 
 extern "C" void WINAPI StarterStart()
 {

@@ -96,7 +96,7 @@ bool CommandRuns(const Text& command, const Text* forms, size_t count, Text& res
             continue;
         size_t c = 0;
         while (c < form.size() && (form[c] | 0x20) == (program[c] | 0x20) &&
-               ((form[c] | 0x20) - 'a' < 26u || form[c] == program[c]))
+               (static_cast<unsigned>((form[c] | 0x20) - 'a') < 26u || form[c] == program[c]))
             ++c;
         if (c == form.size()) {
             rest = end == Text::npos ? Text() : command.substr(end);
