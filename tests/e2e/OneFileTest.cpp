@@ -1073,7 +1073,8 @@ TEST(OneFile, LogInALinkedFolderIsWrittenByNeither)
 }
 
 // -log NAME in a download folder where NAME is a second name of another
-// file: the elevated starter does not write through it.
+// file: the elevated starter does not write through it, and with an
+// absolute NAME, which setup.exe opens too, neither does setup.exe.
 TEST(OneFile, LogThatIsAHardLinkIsNotWrittenThrough)
 {
     Medium download("product.exe", "setup-starter.exe");
@@ -1084,13 +1085,16 @@ TEST(OneFile, LogThatIsAHardLinkIsNotWrittenThrough)
     elsewhere.WriteFile("victim.txt", "precious");
     ASSERT_TRUE(CreateHardLinkA(download.Path("run.log").c_str(),
                                 elsewhere.Path("victim.txt").c_str(), nullptr));
-    RunOptions options;
-    options.args = "-unattended -log run.log";
-    RunResult r = RunMedium(download, options);
-    EXPECT_FALSE(r.timedOut);
-    EXPECT_EQ(0u, r.exitCode) << r.Report();
-    EXPECT_NE(nullptr, Launcher(r)) << r.Report();
-    EXPECT_EQ("precious", elsewhere.ReadFile("victim.txt"));
+    for (const std::string& log : {std::string("run.log"), download.Path("run.log")}) {
+        SCOPED_TRACE(log);
+        RunOptions options;
+        options.args = "-unattended -log \"" + log + "\"";
+        RunResult r = RunMedium(download, options);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(0u, r.exitCode) << r.Report();
+        EXPECT_NE(nullptr, Launcher(r)) << r.Report();
+        EXPECT_EQ("precious", elsewhere.ReadFile("victim.txt"));
+    }
 }
 
 // A log named without a folder is written by the setup in its own folder;
