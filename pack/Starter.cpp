@@ -572,7 +572,7 @@ unsigned long RunFromFolder(CFileWindow& file, const ZipIndex& index, const std:
     if (FreeSpace(base, freeBytes, cluster) && freeBytes < RoomNeeded(index, cluster))
         return NoSpace(base, RoomNeeded(index, cluster), freeBytes);
 
-    FolderSecurity protection(g_elevated ? std::vector<unsigned char>() : g_user, 0x1F01FF);
+    FolderSecurity protection(g_elevated ? std::vector<unsigned char>() : g_user, kFileAllAccess);
     DWORD error = 0;
     const std::wstring folder = NewFolder(base, "setup-", protection.security, error);
     if (folder.empty())
@@ -742,7 +742,7 @@ Opened OpenArchive(const std::wstring& self, CFileWindow& file, ZipIndex& index)
         // A folder of its own, in which a restart may run it: an elevated
         // user reads it without elevation too (the entries of the user's own
         // run so).
-        FolderSecurity protection(g_user, g_elevated ? kFileReadExecute : 0x1F01FF);
+        FolderSecurity protection(g_user, g_elevated ? kFileReadExecute : kFileAllAccess);
         if (!error)
             g_copyFolder = NewFolder(g_base, kResumeFolderPrefix, protection.security, error);
         if (!g_copyFolder.empty()) {
@@ -826,7 +826,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     if (WideCalls())
         TokenFacts(g_user, g_elevated);
     g_base = TempBase(g_elevated, g_user);
-    g_resumed = WideCalls() && IsResumeCopy(Utf8(self), {Utf8(TempBase(true, g_user)), Utf8(TempBase(false, g_user))});
+    // A copy a restart resumes with lies below one of the two bases.
+    g_resumed = WideCalls() && IsResumeCopy(Utf8(self), {Utf8(g_base), Utf8(TempBase(!g_elevated, g_user))});
     CFileWindow file;
     ZipIndex index;
     Opened opened;

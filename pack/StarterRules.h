@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/IniModel.h"
+#include "config/SecurityDescriptor.h"
 #include "pack/ZipArchive.h"
 
 #include <cstdint>
@@ -132,7 +133,7 @@ const std::vector<unsigned char>& InstallerServiceSid();
 // Administrators and SYSTEM, inherited by everything in it, nothing
 // inherited from above.
 std::vector<unsigned char> PrivateFolderSecurity(const std::vector<unsigned char>& userSid,
-                                                 uint32_t userAccess = 0x1F01FF);
+                                                 uint32_t userAccess = kFileAllAccess);
 
 // What reading and running a program takes (FILE_GENERIC_READ and _EXECUTE).
 const uint32_t kFileReadExecute = 0x1200A9;

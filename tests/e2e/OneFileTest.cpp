@@ -174,33 +174,6 @@ DWORD RunCommand(std::string command)
     return code;
 }
 
-std::string ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The paths Windows removes at the next restart, one to a line.
-std::string PendingRemovals()
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
-                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return std::string();
-    DWORD size = 0;
-    RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
-    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-    RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(&value[0]),
-                     &size);
-    RegCloseKey(key);
-    std::string text;
-    for (wchar_t c : value)
-        text += c ? static_cast<char>(c < 128 ? c : '?') : '\n';
-    return text;
-}
-
 bool IsResumeFolder(const std::string& path)
 {
     return path.find("\\setup-resume-") != std::string::npos;
@@ -845,7 +818,7 @@ TEST(OneFile, RestartPendingRemovesTheFolderAtTheRestart)
             const std::string value = RunOnceValue(HKEY_CURRENT_USER, "RestartAfterReboot");
             ASSERT_EQ(1u, copies.size()) << value;
             EXPECT_TRUE(SamePath(*copies.begin() + "\\product.exe", value)) << value;
-            EXPECT_EQ(download.ReadFile("product.exe"), ReadFileBytes(value));
+            EXPECT_EQ(download.ReadFile("product.exe"), ReadWholeFile(value));
             EXPECT_NE(std::string::npos, log.find("the restart resumes with ")) << log;
         } else {
             EXPECT_TRUE(copies.empty());
@@ -893,7 +866,7 @@ TEST(OneFile, RestartResumesWithAProtectedCopy)
     EXPECT_TRUE(IsResumeFolder(copy)) << resume;
     EXPECT_TRUE(SamePath(copy, ProgramOf(own))) << own;
     EXPECT_EQ(" -continue", own.substr(own.size() - 10)) << own;
-    EXPECT_EQ(packed, ReadFileBytes(copy));
+    EXPECT_EQ(packed, ReadWholeFile(copy));
     const std::string log = download.ReadFile("run.log");
     EXPECT_NE(std::string::npos, log.find("the RunOnce entry ProductContinue: the restart resumes with ")) << log;
 
@@ -903,12 +876,12 @@ TEST(OneFile, RestartResumesWithAProtectedCopy)
     const std::string second = ProgramOf(RunOnceValue(HKEY_LOCAL_MACHINE, "RestartAfterReboot"));
     EXPECT_TRUE(IsResumeFolder(second)) << second;
     EXPECT_FALSE(SamePath(copy, second)) << second;
-    EXPECT_EQ(packed, ReadFileBytes(second));
+    EXPECT_EQ(packed, ReadWholeFile(second));
     // The first copy goes with its run: at once where the system lets a
     // running program's file go, else at the next restart.
     EXPECT_TRUE(GetFileAttributesA(copy.c_str()) == INVALID_FILE_ATTRIBUTES ||
-                PendingRemovals().find(copy.substr(copy.find("setup-resume-"))) != std::string::npos)
-        << copy << "\n" << PendingRemovals();
+                PendingRestartOperations().find(copy.substr(copy.find("setup-resume-"))) != std::string::npos)
+        << copy << "\n" << PendingRestartOperations();
 
     std::set<std::string> left = PrivateFolders();
     for (const std::string& folder : before)

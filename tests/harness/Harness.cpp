@@ -497,6 +497,32 @@ bool MakeFolderLink(const std::string& link, const std::string& target)
            AwaitAttributes(link, FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
 }
 
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string PendingRestartOperations()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return std::string();
+    DWORD size = 0;
+    RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
+    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
+    RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
+                     reinterpret_cast<BYTE*>(&value[0]), &size);
+    RegCloseKey(key);
+    std::string text;
+    for (wchar_t ch : value)
+        text += ch ? static_cast<char>(ch < 128 ? ch : '?') : '\n';
+    return text;
+}
+
 std::string ShortPath(const std::string& path)
 {
     char buf[MAX_PATH];

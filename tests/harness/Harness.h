@@ -81,6 +81,14 @@ void RemoveLink(const std::string& path);
 // The Linux name of a path (Wine's view of it); "" when it has none.
 std::string UnixPath(const std::string& path);
 
+// A whole file's bytes ("" when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+
+// The paths Windows moves or removes at the next restart, one to a line
+// (PendingFileRenameOperations holds pairs of names; an empty second name
+// means remove; characters outside ASCII read as '?').
+std::string PendingRestartOperations();
+
 // The short (8.3) form of an existing path, as the setup hands it on; the
 // path itself when there is none.
 std::string ShortPath(const std::string& path);

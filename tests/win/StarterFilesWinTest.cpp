@@ -13,21 +13,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 using namespace harness;
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool Exists(const std::string& path)
 {
@@ -35,25 +25,6 @@ bool Exists(const std::string& path)
 }
 
 const char kPending[] = "System\\CurrentControlSet\\Control\\Session Manager";
-
-// The paths Windows will delete at the next restart (the value holds pairs
-// of names; an empty second name means delete).
-std::string PendingOperations()
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPending, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return std::string();
-    DWORD size = 0;
-    RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
-    std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
-    RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr,
-                     reinterpret_cast<BYTE*>(&value[0]), &size);
-    RegCloseKey(key);
-    std::string text;
-    for (wchar_t c : value)
-        text += c ? static_cast<char>(c < 128 ? c : '?') : '\n';
-    return text;
-}
 
 TEST(StarterFiles, ClearUpRemovesLinksAndNeverWhatTheyPointTo)
 {
@@ -73,7 +44,7 @@ TEST(StarterFiles, ClearUpRemovesLinksAndNeverWhatTheyPointTo)
     RegDeleteValueA(key, "PendingFileRenameOperations");
     RemovalCount later;
     EXPECT_TRUE(RemoveTree(harness::Widen(place.Path("private")), Removal::AtRestart, later));
-    const std::string pending = PendingOperations();
+    const std::string pending = PendingRestartOperations();
     RegDeleteValueA(key, "PendingFileRenameOperations");
     RegCloseKey(key);
     EXPECT_NE(std::string::npos, pending.find("private\\jre\\bin\\java.exe")) << pending;
@@ -84,7 +55,7 @@ TEST(StarterFiles, ClearUpRemovesLinksAndNeverWhatTheyPointTo)
     // Now.
     RemovalCount now;
     RemoveTree(harness::Widen(place.Path("private")), Removal::Now, now);
-    EXPECT_EQ("mine", ReadAll(place.Path("elsewhere\\keep.txt")));
+    EXPECT_EQ("mine", ReadWholeFile(place.Path("elsewhere\\keep.txt")));
     EXPECT_FALSE(Exists(place.Path("private\\setup.ini")));
     EXPECT_FALSE(Exists(place.Path("private\\jre\\bin\\java.exe")));
     // Wine removes a link to a folder only as the Linux tools do.
@@ -116,7 +87,7 @@ TEST(StarterFiles, StagedUnpackingLeavesNothingHalfWritten)
     std::wstring failed;
     DWORD error = 0;
     ASSERT_EQ(Unpacked::Ok, Unpack(good, index, out, true, nullptr, failed, error));
-    EXPECT_EQ(items[3].bytes, ReadAll(place.Path("out\\sub\\deeper\\c.txt")));
+    EXPECT_EQ(items[3].bytes, ReadWholeFile(place.Path("out\\sub\\deeper\\c.txt")));
     EXPECT_FALSE(Exists(place.Path("out\\sub\\deeper\\c.txt.setup-partial")));
 
     // The third file's data damaged (its CRC no longer matches): the two
@@ -131,7 +102,7 @@ TEST(StarterFiles, StagedUnpackingLeavesNothingHalfWritten)
     for (const char* left : {"a.txt", "sub\\b.txt", "sub\\deeper\\c.txt",
                              "sub\\deeper\\c.txt.setup-partial", "sub\\deeper", "sub"})
         EXPECT_FALSE(Exists(place.Path(std::string("again\\") + left))) << left;
-    EXPECT_EQ("mine", ReadAll(place.Path("again\\mine.txt")));
+    EXPECT_EQ("mine", ReadWholeFile(place.Path("again\\mine.txt")));
 }
 
 // The archive's bytes, and a step taken when the unpacking first reads
@@ -186,7 +157,7 @@ TEST(StarterFiles, StagedUnpackingFollowsNoLink)
     EXPECT_EQ(harness::Widen(place.Path("out\\sub")), failed);
     EXPECT_FALSE(Exists(place.Path("out\\a.txt")));
     EXPECT_FALSE(Exists(place.Path("elsewhere\\deeper")));
-    EXPECT_EQ("precious", ReadAll(place.Path("elsewhere\\b.txt")));
+    EXPECT_EQ("precious", ReadWholeFile(place.Path("elsewhere\\b.txt")));
     RemoveLink(place.Path("out\\sub"));
     ASSERT_TRUE(MakeFolderLink(place.Path("linked"), UnixPath(place.Path("elsewhere"))));
     EXPECT_EQ(Unpacked::Link, Unpack(good, index, harness::Widen(place.Path("linked\\")), true, nullptr, failed, error));
@@ -206,14 +177,14 @@ TEST(StarterFiles, StagedUnpackingFollowsNoLink)
     place.WriteFile("again\\mine.txt", "mine");
     EXPECT_EQ(Unpacked::Damaged,
               Unpack(swapping, index, harness::Widen(place.Path("again\\")), true, nullptr, failed, error));
-    EXPECT_EQ("precious", ReadAll(place.Path("elsewhere\\b.txt")));
+    EXPECT_EQ("precious", ReadWholeFile(place.Path("elsewhere\\b.txt")));
     EXPECT_FALSE(Exists(place.Path("elsewhere\\deeper")));
     // Windows removes what the run made in the moved folder through the
     // handles; Wine removes a file by the name it had when it was opened,
     // and only while that name still leads to it, so there the moved
     // folder's files stay: nothing else goes either way.
     EXPECT_FALSE(Exists(place.Path("again\\a.txt")));
-    EXPECT_EQ("mine", ReadAll(place.Path("again\\mine.txt")));
+    EXPECT_EQ("mine", ReadWholeFile(place.Path("again\\mine.txt")));
     RemoveLink(place.Path("again\\sub"));
 }
 
@@ -227,7 +198,7 @@ TEST(StarterFiles, LogInALinkedFolderIsNotWritten)
     CStarterLog log;
     log.SetPath(harness::Widen(place.Path("logs\\run.log")));
     log.Note("started");
-    EXPECT_EQ("precious", ReadAll(place.Path("elsewhere\\run.log")));
+    EXPECT_EQ("precious", ReadWholeFile(place.Path("elsewhere\\run.log")));
     EXPECT_NE(std::string::npos, log.Refusal().find("lies in " + place.Path("logs") + ", a link")) << log.Refusal();
 
     LogRefusal why = LogRefusal::None;
@@ -251,7 +222,7 @@ TEST(StarterFiles, LogInALinkedFolderIsNotWritten)
         DWORD wrote = 0;
         WriteFile(file.Get(), "x", 1, &wrote, nullptr);
     }
-    EXPECT_EQ("xx", ReadAll(place.Path("plain.log")));
+    EXPECT_EQ("xx", ReadWholeFile(place.Path("plain.log")));
 }
 
 // The download read once into a copy that goes when the starter ends,
@@ -283,7 +254,7 @@ TEST(StarterFiles, PrivateCopyGoesUnlessKept)
         CFileWindow again;
         EXPECT_EQ(keep, !again.OpenCopy(source.Get(), harness::Widen(copy), nullptr));
     }
-    EXPECT_EQ(bytes, ReadAll(place.Path("kept.exe")));
+    EXPECT_EQ(bytes, ReadWholeFile(place.Path("kept.exe")));
 }
 
 TEST(StarterFiles, LogIsNeverWrittenThroughALink)
@@ -295,7 +266,7 @@ TEST(StarterFiles, LogIsNeverWrittenThroughALink)
     CStarterLog log;
     log.SetPath(harness::Widen(place.Path("run.log")));
     log.Note("started");
-    EXPECT_EQ("precious", ReadAll(place.Path("victim.txt")));
+    EXPECT_EQ("precious", ReadWholeFile(place.Path("victim.txt")));
     EXPECT_NE(std::string::npos, log.Refusal().find("more than one name")) << log.Refusal();
     EXPECT_TRUE(log.Path().empty());
 
@@ -304,7 +275,7 @@ TEST(StarterFiles, LogIsNeverWrittenThroughALink)
     plain.SetPath(harness::Widen(place.Path("plain.log")));
     plain.Note("started");
     plain.Note("ended");
-    const std::string text = ReadAll(place.Path("plain.log"));
+    const std::string text = ReadWholeFile(place.Path("plain.log"));
     EXPECT_EQ(0u, text.find("\xEF\xBB\xBF")) << text;
     EXPECT_EQ(std::string::npos, text.find("\xEF\xBB\xBF", 1)) << text;
     EXPECT_NE(std::string::npos, text.find("  one-file setup: ended\r\n")) << text;
@@ -397,8 +368,8 @@ TEST(StarterFiles, AbnormalEndLogsAndEndsWith1603)
     CloseHandle(process.hProcess);
     EXPECT_EQ(1603u, code);
     EXPECT_NE(std::string::npos,
-              ReadAll(path).find("  one-file setup: abnormal end: out of memory; exit code 1603\r\n"))
-        << ReadAll(path);
+              ReadWholeFile(path).find("  one-file setup: abnormal end: out of memory; exit code 1603\r\n"))
+        << ReadWholeFile(path);
 }
 
 }  // namespace
